@@ -1,0 +1,242 @@
+#include "engine/navigation/NavMesh.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+constexpr unsigned short kWalkFlag = 1;
+constexpr int kMaxPathPolys = 512;
+constexpr int kMaxCorners = 256;
+constexpr int kMaxQueryNodes = 4096;
+// Keeps voxel coordinates inside Detour's 16-bit range and the build memory sane.
+constexpr int kMaxGridCells = 4096;
+
+void FreeMesh(dtNavMesh* m) { dtFreeNavMesh(m); }
+void FreeQuery(dtNavMeshQuery* q) { dtFreeNavMeshQuery(q); }
+void FreeFilter(dtQueryFilter* f) { delete f; }
+
+// Shortest form, '.' whatever the locale.
+std::string Number(float v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof(buf), v);
+    return std::string(buf, r.ptr);
+}
+
+bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Empty when the input can be built, else what is wrong with it.
+std::string CheckInput(const std::vector<glm::vec3>& vertices, const std::vector<int>& indices,
+                       const NavMeshBuildSettings& s) {
+    const struct {
+        const char* name;
+        float value;
+        bool zeroOk;
+    } settings[] = {{"cellSize", s.cellSize, false},       {"cellHeight", s.cellHeight, false},
+                    {"agentHeight", s.agentHeight, false}, {"agentRadius", s.agentRadius, true},
+                    {"maxClimb", s.maxClimb, true},        {"maxSlope", s.maxSlope, false}};
+    for (const auto& f : settings)
+        if (!std::isfinite(f.value) || f.value < 0.0f || (!f.zeroOk && f.value == 0.0f))
+            return std::string("setting ") + f.name + " must be " + (f.zeroOk ? "zero or more" : "above zero") +
+                   ", got " + Number(f.value);
+    if (s.maxSlope >= 90.0f) return "setting maxSlope must be below 90 degrees, got " + Number(s.maxSlope);
+    if (vertices.empty() || indices.empty()) return "no walkable geometry";
+    if (indices.size() % 3 != 0) return std::to_string(indices.size()) + " triangle indices, not a multiple of 3";
+    for (size_t i = 0; i < vertices.size(); ++i)
+        if (!Finite(vertices[i])) return "vertex " + std::to_string(i) + " is not finite";
+    for (size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] < 0 || static_cast<size_t>(indices[i]) >= vertices.size())
+            return "triangle " + std::to_string(i / 3) + " uses vertex " + std::to_string(indices[i]) + " of " +
+                   std::to_string(vertices.size());
+    return {};
+}
+
+}  // namespace
+
+NavMesh::NavMesh() : mesh_(nullptr, FreeMesh), query_(nullptr, FreeQuery), filter_(nullptr, FreeFilter) {}
+
+NavMesh::~NavMesh() = default;
+
+std::unique_ptr<NavMesh> NavMesh::Build(const std::vector<glm::vec3>& vertices,
+                                        const std::vector<int>& triangleIndices,
+                                        const NavMeshBuildSettings& s, std::string* error) {
+    auto fail = [error](const std::string& message) {
+        if (error) *error = "navigation mesh: " + message;
+        return std::unique_ptr<NavMesh>();
+    };
+    if (std::string bad = CheckInput(vertices, triangleIndices, s); !bad.empty()) return fail(bad);
+
+    const float* verts = &vertices[0].x;
+    const int nverts = static_cast<int>(vertices.size());
+    const int* tris = triangleIndices.data();
+    const int ntris = static_cast<int>(triangleIndices.size() / 3);
+
+    rcConfig cfg;
+    std::memset(&cfg, 0, sizeof(cfg));
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.maxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.maxClimb / s.cellHeight));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / s.cellSize);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.detailSampleDist = 6.0f * s.cellSize;
+    cfg.detailSampleMaxError = s.cellHeight;
+    rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
+    cfg.bmax[1] += s.agentHeight;  // room overhead for the top surfaces
+    // Checked in float first: a huge extent would overflow the grid's int sizes.
+    if ((cfg.bmax[0] - cfg.bmin[0]) / cfg.cs > kMaxGridCells || (cfg.bmax[2] - cfg.bmin[2]) / cfg.cs > kMaxGridCells ||
+        (cfg.bmax[1] - cfg.bmin[1]) / cfg.ch > 60000.0f)
+        return fail("geometry too large for cell size " + Number(s.cellSize));
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    // A footprint with no area (only walls, say) gives an empty grid, which Recast would overrun.
+    if (cfg.width < 1 || cfg.height < 1) return fail("no walkable area (the geometry covers no ground)");
+
+    rcContext ctx(false);
+
+    std::unique_ptr<rcHeightfield, decltype(&rcFreeHeightField)> solid(rcAllocHeightfield(), rcFreeHeightField);
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return fail("could not create the heightfield");
+    std::vector<unsigned char> areas(ntris, RC_NULL_AREA);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris, ntris, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts, nverts, tris, areas.data(), ntris, *solid, cfg.walkableClimb))
+        return fail("could not rasterize the triangles");
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    std::unique_ptr<rcCompactHeightfield, decltype(&rcFreeCompactHeightfield)> chf(rcAllocCompactHeightfield(),
+                                                                                   rcFreeCompactHeightfield);
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+        return fail("could not build the compact heightfield");
+    solid.reset();
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
+        return fail("could not erode the walkable area");
+    if (!rcBuildDistanceField(&ctx, *chf) ||
+        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+        return fail("could not build the regions");
+
+    std::unique_ptr<rcContourSet, decltype(&rcFreeContourSet)> cset(rcAllocContourSet(), rcFreeContourSet);
+    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+        return fail("could not build the contours");
+    std::unique_ptr<rcPolyMesh, decltype(&rcFreePolyMesh)> pmesh(rcAllocPolyMesh(), rcFreePolyMesh);
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
+        return fail("could not build the polygon mesh");
+    std::unique_ptr<rcPolyMeshDetail, decltype(&rcFreePolyMeshDetail)> dmesh(rcAllocPolyMeshDetail(),
+                                                                             rcFreePolyMeshDetail);
+    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+        return fail("could not build the detail mesh");
+    if (pmesh->npolys == 0) return fail("no walkable area (too steep, too low or too small)");
+
+    for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+    dtNavMeshCreateParams params;
+    std::memset(&params, 0, sizeof(params));
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.maxClimb;
+    // Recast puts the surface on top of the voxel holding the ground, one cell height up; lower it
+    // so figures stand on the ground they were placed on.
+    rcVcopy(params.bmin, pmesh->bmin);
+    rcVcopy(params.bmax, pmesh->bmax);
+    params.bmin[1] -= cfg.ch;
+    params.bmax[1] -= cfg.ch;
+    for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= cfg.ch;
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize))
+        return fail("could not create the Detour mesh data");
+
+    std::unique_ptr<NavMesh> nav(new NavMesh());
+    nav->mesh_.reset(dtAllocNavMesh());
+    if (!nav->mesh_) {
+        dtFree(data);
+        return fail("out of memory");
+    }
+    if (dtStatusFailed(nav->mesh_->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        return fail("could not init the Detour mesh");
+    }
+    nav->query_.reset(dtAllocNavMeshQuery());
+    if (!nav->query_ || dtStatusFailed(nav->query_->init(nav->mesh_.get(), kMaxQueryNodes)))
+        return fail("could not init the Detour query");
+    nav->filter_.reset(new dtQueryFilter());
+    nav->filter_->setIncludeFlags(kWalkFlag);
+    nav->filter_->setExcludeFlags(0);
+    return nav;
+}
+
+bool NavMesh::ProjectPoint(glm::vec3 p, glm::vec3* out, glm::vec3 extents) const {
+    if (!Finite(p) || !Finite(extents)) return false;
+    dtPolyRef ref = 0;
+    glm::vec3 nearest;
+    if (dtStatusFailed(query_->findNearestPoly(&p.x, &extents.x, filter_.get(), &ref, &nearest.x)) || ref == 0)
+        return false;
+    if (out) *out = nearest;
+    return true;
+}
+
+bool NavMesh::FindPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>* corners) const {
+    if (!Finite(start) || !Finite(end)) return false;
+    const glm::vec3 ext = kDefaultExtents;
+    dtPolyRef startRef = 0, endRef = 0;
+    glm::vec3 s, e;
+    if (dtStatusFailed(query_->findNearestPoly(&start.x, &ext.x, filter_.get(), &startRef, &s.x)) || !startRef)
+        return false;
+    if (dtStatusFailed(query_->findNearestPoly(&end.x, &ext.x, filter_.get(), &endRef, &e.x)) || !endRef)
+        return false;
+
+    dtPolyRef polys[kMaxPathPolys];
+    int npolys = 0;
+    if (dtStatusFailed(query_->findPath(startRef, endRef, &s.x, &e.x, filter_.get(), polys, &npolys, kMaxPathPolys)) ||
+        npolys == 0)
+        return false;
+    // A partial path (end unreachable) ends where findStraightPath clamps e to its last polygon.
+
+    float points[kMaxCorners * 3];
+    unsigned char flags[kMaxCorners];
+    dtPolyRef refs[kMaxCorners];
+    int n = 0;
+    if (dtStatusFailed(query_->findStraightPath(&s.x, &e.x, polys, npolys, points, flags, refs, &n, kMaxCorners)) ||
+        n == 0)
+        return false;
+    corners->clear();
+    for (int i = 0; i < n; ++i) corners->emplace_back(points[i * 3], points[i * 3 + 1], points[i * 3 + 2]);
+    return true;
+}
+
+float NavMesh::PathLength(const std::vector<glm::vec3>& corners) {
+    float total = 0.0f;
+    for (size_t i = 1; i < corners.size(); ++i) total += glm::distance(corners[i - 1], corners[i]);
+    return total;
+}
+
+}  // namespace engine

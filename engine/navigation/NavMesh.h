@@ -1,0 +1,58 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class dtNavMesh;
+class dtNavMeshQuery;
+class dtQueryFilter;
+
+namespace engine {
+
+// Defaults suit a ~100 m field walked by figures 1.8 m tall, 0.3 m wide.
+struct NavMeshBuildSettings {
+    float cellSize = 0.15f;    // m, horizontal voxel
+    float cellHeight = 0.1f;   // m, vertical voxel
+    float agentHeight = 1.8f;  // m, clearance needed overhead
+    float agentRadius = 0.3f;  // m, kept off walls and edges
+    float maxClimb = 0.4f;     // m, step that can be walked up
+    float maxSlope = 45.0f;    // degrees
+};
+
+// A single-tile navigation mesh with its query. Queries are not thread-safe.
+class NavMesh {
+public:
+    // Default search box half-size for projections: tall, so a point high in the air finds the ground.
+    static constexpr glm::vec3 kDefaultExtents{2.0f, 50.0f, 2.0f};
+
+    // Null and a message in *error (if given) on bad geometry, bad settings or no walkable area.
+    static std::unique_ptr<NavMesh> Build(const std::vector<glm::vec3>& vertices,
+                                          const std::vector<int>& triangleIndices,
+                                          const NavMeshBuildSettings& settings, std::string* error);
+
+    ~NavMesh();
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    // Nearest point on the mesh within the box p +- extents.
+    bool ProjectPoint(glm::vec3 p, glm::vec3* out, glm::vec3 extents = kDefaultExtents) const;
+
+    // Corners of the straight path, first the projected start, last the projected end. When the end
+    // cannot be reached the path leads to the reachable point nearest to it. False (corners untouched)
+    // when start or end projects nowhere.
+    bool FindPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>* corners) const;
+
+    static float PathLength(const std::vector<glm::vec3>& corners);
+
+private:
+    NavMesh();
+
+    std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh_;
+    std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query_;
+    std::unique_ptr<dtQueryFilter, void (*)(dtQueryFilter*)> filter_;
+};
+
+}  // namespace engine

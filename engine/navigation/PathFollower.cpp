@@ -1,0 +1,108 @@
+#include "engine/navigation/PathFollower.h"
+
+#include "engine/navigation/NavMesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+PathFollower::PathFollower(const NavMesh* mesh, glm::vec3 position)
+    : mesh_(mesh), position_(position), destination_(position) {
+    Warp(position);
+    destination_ = position_;
+}
+
+void PathFollower::SetNavMesh(const NavMesh* mesh) {
+    mesh_ = mesh;
+    Warp(position_);
+}
+
+bool PathFollower::Warp(glm::vec3 position) {
+    ResetPath();
+    glm::vec3 projected;
+    const bool onMesh = mesh_ && mesh_->ProjectPoint(position, &projected);
+    position_ = onMesh ? projected : position;
+    return onMesh;
+}
+
+bool PathFollower::SetDestination(glm::vec3 dest) {
+    glm::vec3 projected;
+    std::vector<glm::vec3> corners;
+    if (!mesh_ || !mesh_->ProjectPoint(dest, &projected) || !mesh_->FindPath(position_, projected, &corners))
+        return false;
+    destination_ = projected;
+    corners_ = std::move(corners);
+    // The first corner is the path's start, where the agent already is.
+    next_ = corners_.size() > 1 ? 1 : corners_.size();
+    if (!hasPath()) {
+        speed_ = 0.0f;
+        velocity_ = glm::vec3(0.0f);
+    }
+    return true;
+}
+
+void PathFollower::ResetPath() {
+    corners_.clear();
+    next_ = 0;
+    speed_ = 0.0f;
+    velocity_ = glm::vec3(0.0f);
+}
+
+void PathFollower::setMaxSpeed(float metresPerSecond) {
+    maxSpeed_ = std::isfinite(metresPerSecond) ? std::max(0.0f, metresPerSecond) : 0.0f;
+    if (speed_ > maxSpeed_) {
+        speed_ = maxSpeed_;
+        const float v = glm::length(velocity_);
+        if (v > 0.0f) velocity_ *= maxSpeed_ / v;
+    }
+}
+
+void PathFollower::setAcceleration(float metresPerSecond2) {
+    acceleration_ = std::isfinite(metresPerSecond2) ? std::max(0.0f, metresPerSecond2) : 0.0f;
+}
+
+float PathFollower::remainingDistance() const {
+    if (!hasPath()) return 0.0f;
+    float total = glm::distance(position_, corners_[next_]);
+    for (size_t i = next_ + 1; i < corners_.size(); ++i) total += glm::distance(corners_[i - 1], corners_[i]);
+    return total;
+}
+
+void PathFollower::Step(float dt) {
+    if (!(dt > 0.0f)) return;
+    if (!hasPath() || isStopped_) {
+        speed_ = 0.0f;
+        velocity_ = glm::vec3(0.0f);
+        return;
+    }
+    // Speed up by the acceleration, capped by the max speed and by the speed from which the
+    // same acceleration still stops on the end.
+    const float remaining = remainingDistance();
+    const float braking = std::sqrt(2.0f * acceleration_ * remaining);
+    speed_ = std::min({speed_ + acceleration_ * dt, maxSpeed_, braking});
+
+    float travel = speed_ * dt;
+    if (travel >= remaining) travel = remaining + 1.0f;  // rounding must not leave us a hair short
+    while (hasPath()) {
+        const glm::vec3 target = corners_[next_];
+        const float d = glm::distance(position_, target);
+        if (travel < d) {
+            position_ += (target - position_) * (travel / d);
+            break;
+        }
+        position_ = target;
+        travel -= d;
+        ++next_;
+    }
+    if (!hasPath()) {
+        // Arrived: stand exactly on the end.
+        ResetPath();
+        return;
+    }
+    const glm::vec3 toTarget = corners_[next_] - position_;
+    const float len = glm::length(toTarget);
+    velocity_ = len > 0.0f ? toTarget * (speed_ / len) : glm::vec3(0.0f);
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+namespace engine {
+
+class NavMesh;
+
+// One agent walking straight-path corners over a NavMesh; no crowd, agents never push each other.
+// Paths are computed inside SetDestination, so there is never a pending path. Stopping distance is 0.
+class PathFollower {
+public:
+    explicit PathFollower(const NavMesh* mesh = nullptr, glm::vec3 position = glm::vec3(0.0f));
+
+    // Drops the path; the current position is warped onto the new mesh.
+    void SetNavMesh(const NavMesh* mesh);
+    const NavMesh* navMesh() const { return mesh_; }
+
+    glm::vec3 position() const { return position_; }
+    // Teleports (projected onto the mesh when possible) and drops the path: a warped agent stands still
+    // until it gets a new destination. False when the point is off the mesh; it is then kept as given.
+    bool Warp(glm::vec3 position);
+
+    // Projects dest onto the mesh (tall vertical search) and paths to it from the current position.
+    // False, with the old path kept, when dest projects nowhere or no path starts here. When the
+    // projected dest is unreachable the path ends at the nearest reachable point.
+    bool SetDestination(glm::vec3 dest);
+    glm::vec3 destination() const { return destination_; }  // last accepted, projected
+    void ResetPath();
+
+    float maxSpeed() const { return maxSpeed_; }
+    void setMaxSpeed(float metresPerSecond);  // a lower cap slows the agent at once
+    float acceleration() const { return acceleration_; }
+    void setAcceleration(float metresPerSecond2);
+    bool isStopped() const { return isStopped_; }
+    void setIsStopped(bool stopped) { isStopped_ = stopped; }  // halts in place, keeps the path
+
+    bool pathPending() const { return false; }
+    // True until the end is reached; arriving drops the path.
+    bool hasPath() const { return next_ < corners_.size(); }
+    // Length from the position through the remaining corners; 0 without a path.
+    float remainingDistance() const;
+    glm::vec3 velocity() const { return velocity_; }
+    // The corner being walked to; the position without a path.
+    glm::vec3 steeringTarget() const { return hasPath() ? corners_[next_] : position_; }
+    const std::vector<glm::vec3>& corners() const { return corners_; }
+
+    // Moves along the path by dt seconds of scaled time, braking to stop exactly on the end.
+    // dt <= 0 changes nothing.
+    void Step(float dt);
+
+private:
+    const NavMesh* mesh_;
+    glm::vec3 position_;
+    glm::vec3 destination_;
+    std::vector<glm::vec3> corners_;  // corners_[0] is where the path started
+    size_t next_ = 0;
+    float speed_ = 0.0f;  // along the path
+    glm::vec3 velocity_{0.0f};
+    float maxSpeed_ = 3.5f;
+    float acceleration_ = 8.0f;
+    bool isStopped_ = false;
+};
+
+}  // namespace engine

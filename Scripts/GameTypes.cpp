@@ -1,0 +1,7 @@
+#include "Scripts/GameTypes.h"
+
+namespace Tarrowind {
+
+void RegisterGameTypes() {}
+
+}  // namespace Tarrowind

@@ -1,0 +1,121 @@
+#include "engine/core/Debug.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace engine {
+namespace {
+std::vector<LogSink*>& Sinks() {
+    static std::vector<LogSink*> sinks;
+    return sinks;
+}
+}  // namespace
+
+const char* ToString(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "Info";
+        case LogLevel::Warning: return "Warning";
+        case LogLevel::Error: return "Error";
+    }
+    return "Info";
+}
+
+void Debug::Log(std::string_view text) { Write(LogLevel::Info, text); }
+void Debug::LogWarning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
+
+void Debug::Write(LogLevel level, std::string_view text) {
+    const LogLine line{level, std::string(text)};
+    const auto sinks = Sinks();  // a sink may remove itself while writing
+    for (LogSink* s : sinks) s->Write(line);
+}
+
+void Debug::AddSink(LogSink* sink) { Sinks().push_back(sink); }
+void Debug::RemoveSink(LogSink* sink) {
+    auto& s = Sinks();
+    s.erase(std::remove(s.begin(), s.end(), sink), s.end());
+}
+
+TerminalSink::TerminalSink(std::FILE* out, bool colours) : out_(out), colours_(colours) {}
+
+void TerminalSink::Write(const LogLine& line) {
+    const char* prefix = line.level == LogLevel::Error ? "[Error] " : line.level == LogLevel::Warning ? "[Warning] " : "";
+    const std::string body = colours_ ? ToAnsi(line.text) : line.text;
+    std::fprintf(out_, "%s%s\n", prefix, body.c_str());
+}
+
+std::string TerminalSink::ToAnsi(std::string_view s) {
+    static const std::map<std::string, const char*> names = {
+        {"red", "\x1b[31m"},    {"green", "\x1b[32m"},   {"lime", "\x1b[92m"},      {"yellow", "\x1b[93m"},
+        {"orange", "\x1b[33m"}, {"cyan", "\x1b[96m"},    {"lightblue", "\x1b[94m"}, {"blue", "\x1b[34m"},
+        {"purple", "\x1b[35m"}, {"magenta", "\x1b[95m"}, {"white", "\x1b[97m"},     {"grey", "\x1b[90m"},
+    };
+    std::string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (s.compare(i, 7, "<color=") == 0) {
+            const std::size_t end = s.find('>', i);
+            if (end != std::string_view::npos) {
+                std::string value(s.substr(i + 7, end - i - 7));
+                auto it = names.find(value);
+                out += it != names.end() ? it->second : "\x1b[95m";
+                i = end + 1;
+                continue;
+            }
+        }
+        if (s.compare(i, 8, "</color>") == 0) {
+            out += "\x1b[0m";
+            i += 8;
+            continue;
+        }
+        for (const char* tag : {"<b>", "</b>", "<i>", "</i>"}) {
+            const std::size_t n = std::char_traits<char>::length(tag);
+            if (s.compare(i, n, tag) == 0) {
+                i += n;
+                goto next;
+            }
+        }
+        out += s[i++];
+    next:;
+    }
+    return out;
+}
+
+LogCapture::LogCapture() { Debug::AddSink(this); }
+LogCapture::~LogCapture() { Debug::RemoveSink(this); }
+
+std::vector<std::string> LogCapture::Texts() const {
+    std::vector<std::string> t;
+    for (const auto& l : lines_) t.push_back(l.text);
+    return t;
+}
+std::vector<std::string> LogCapture::Texts(LogLevel level) const {
+    std::vector<std::string> t;
+    for (const auto& l : lines_)
+        if (l.level == level) t.push_back(l.text);
+    return t;
+}
+bool LogCapture::Contains(std::string_view f) const { return Count(f) > 0; }
+bool LogCapture::Contains(LogLevel level, std::string_view f) const {
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const LogLine& l) { return l.level == level && l.text.find(f) != std::string::npos; });
+}
+std::size_t LogCapture::Count(std::string_view f) const {
+    return static_cast<std::size_t>(std::count_if(lines_.begin(), lines_.end(),
+                                                  [&](const LogLine& l) { return l.text.find(f) != std::string::npos; }));
+}
+
+std::string FormatF1(double v) {
+    std::string s = fmt::format("{:.1f}", v);
+    return s == "-0.0" ? "0.0" : s;
+}
+
+std::string FormatPercent(double v, int decimals) {
+    std::string s = fmt::format("{:.{}f}%", v * 100.0, decimals);
+    if (s[0] == '-' && s.find_first_not_of("-0.%") == std::string::npos) s.erase(0, 1);
+    return s;
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+// Vector vocabulary of the engine and the game, and the helpers whose edge cases matter.
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/norm.hpp>
+
+#include <string>
+
+namespace engine {
+
+using Vector2 = glm::vec2;
+using Vector3 = glm::vec3;
+using Vector4 = glm::vec4;
+using Quaternion = glm::quat;
+using Matrix4x4 = glm::mat4;
+
+struct Color {
+    float r = 0.f, g = 0.f, b = 0.f, a = 1.f;
+    constexpr Color() = default;
+    constexpr Color(float r_, float g_, float b_, float a_ = 1.f) : r(r_), g(g_), b(b_), a(a_) {}
+    static constexpr Color White() { return {1, 1, 1, 1}; }
+    static constexpr Color Black() { return {0, 0, 0, 1}; }
+    static constexpr Color Red() { return {1, 0, 0, 1}; }
+    static constexpr Color Green() { return {0, 1, 0, 1}; }
+    static constexpr Color Yellow() { return {1, 0.92156863f, 0.015686275f, 1}; }
+    static constexpr Color Clear() { return {0, 0, 0, 0}; }
+    // Approximate equality (squared distance of the four channels below 1e-9), as colour compares do.
+    bool operator==(const Color& o) const;
+    bool operator!=(const Color& o) const { return !(*this == o); }
+};
+
+namespace Math {
+constexpr float Pi = 3.14159265358979f;
+constexpr float Deg2Rad = Pi / 180.f;
+constexpr float Rad2Deg = 180.f / Pi;
+// Below this length a vector has no direction.
+constexpr float NormalizeEpsilon = 0.00001f;
+
+inline const Vector3 Up{0, 1, 0};
+inline const Vector3 Forward{0, 0, 1};
+inline const Vector3 Right{1, 0, 0};
+
+float Clamp(float v, float lo, float hi);
+float Clamp01(float v);
+float Lerp(float a, float b, float t);
+float InverseLerp(float a, float b, float v);
+bool Approximately(float a, float b);
+
+float Magnitude(const Vector3& v);
+float Magnitude(const Vector2& v);
+// Unit vector, or zero when the length is NormalizeEpsilon or less (never NaN).
+Vector3 Normalized(const Vector3& v);
+Vector2 Normalized(const Vector2& v);
+float Distance(const Vector3& a, const Vector3& b);
+float Distance(const Vector2& a, const Vector2& b);
+Vector3 ClampMagnitude(const Vector3& v, float maxLength);
+Vector2 ClampMagnitude(const Vector2& v, float maxLength);
+// Angle between two directions in degrees; 0 when either is degenerate.
+float Angle(const Vector2& a, const Vector2& b);
+float Angle(const Vector3& a, const Vector3& b);
+Vector3 Reflect(const Vector3& v, const Vector3& n);
+Vector3 Project(const Vector3& v, const Vector3& onNormal);
+
+// Rotation from Euler angles in degrees: roll about z, then pitch about x, then yaw about y.
+Quaternion Euler(const Vector3& degrees);
+Vector3 EulerAngles(const Quaternion& q);
+// Rotation whose forward (+z) points along `forward` with `up` as the up hint. Returns `current`
+// when `forward` is degenerate, and picks another up hint when they are parallel.
+Quaternion LookRotation(const Vector3& forward, const Vector3& up = Up,
+                        const Quaternion& current = Quaternion(1, 0, 0, 0));
+Vector3 Rotate(const Quaternion& q, const Vector3& v);
+}  // namespace Math
+
+// Standard text forms used in log lines.
+std::string ToString(const Vector2& v);
+std::string ToString(const Vector3& v);
+std::string ToString(const Color& c);
+std::string ToString(bool b);
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+#include "engine/core/Object.h"
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+namespace {
+std::uint64_t g_nextId = 1;
+}
+
+Object::Object() : life_(std::make_shared<detail::Life>()), id_(g_nextId++) {}
+
+Object::~Object() { life_->alive = false; }
+
+void Object::Destroy(Object* obj) {
+    if (obj && obj->IsAlive()) Engine::Get().QueueDestroy(obj);
+}
+
+void Object::DestroyImmediate(Object* obj) {
+    if (obj && obj->IsAlive()) Engine::Get().DestroyNow(obj);
+}
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+Scene::Scene(Engine* engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+
+Scene::~Scene() {
+    // Hooks have run (or never will, for a scene that failed to load); only memory is left.
+    for (GameObject* go : objectOrder_) {
+        go->MarkDead();
+        for (auto& c : go->components_) c->MarkDead();
+    }
+    objectOrder_.clear();
+    components_.clear();
+    hookOrder_.clear();
+    while (!objects_.empty()) objects_.pop_back();
+}
+
+GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
+    std::unique_ptr<GameObject> go(new GameObject(this, std::move(name)));
+    GameObject* raw = go.get();
+    objects_.push_back(std::move(go));
+    objectOrder_.push_back(raw);
+    if (parent) raw->transform()->SetParent(parent, false);
+    return raw;
+}
+
+std::vector<GameObject*> Scene::RootObjects() const {
+    std::vector<GameObject*> roots;
+    for (GameObject* go : objectOrder_)
+        if (go->IsAlive() && go->transform()->parent() == nullptr) roots.push_back(go);
+    return roots;
+}
+
+GameObject* Scene::Find(std::string_view path) const {
+    const std::size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (GameObject* go : objectOrder_) {
+        if (!go->IsAlive() || go->transform()->parent() != nullptr || go->name() != head) continue;
+        if (slash == std::string_view::npos) return go;
+        if (Transform* t = go->transform()->Find(path.substr(slash + 1))) return t->gameObject();
+    }
+    return nullptr;
+}
+
+const std::vector<Component*>& Scene::HookOrder() {
+    if (hookOrderDirty_) {
+        hookOrder_ = components_;
+        std::stable_sort(hookOrder_.begin(), hookOrder_.end(),
+                         [](const Component* a, const Component* b) { return a->executionOrder_ < b->executionOrder_; });
+        hookOrderDirty_ = false;
+    }
+    return hookOrder_;
+}
+
+void Scene::Register(Component* c) {
+    c->sceneOrder_ = nextOrder_++;
+    components_.push_back(c);
+    hookOrderDirty_ = true;
+}
+
+void Scene::Unregister(Component* c) {
+    components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
+    hookOrderDirty_ = true;
+}
+
+void Scene::Adopt(GameObject* go) { go->scene_ = this; }
+
+std::unique_ptr<GameObject> Scene::ReleaseObject(GameObject* go) {
+    objectOrder_.erase(std::remove(objectOrder_.begin(), objectOrder_.end(), go), objectOrder_.end());
+    for (auto it = objects_.begin(); it != objects_.end(); ++it) {
+        if (it->get() == go) {
+            std::unique_ptr<GameObject> out = std::move(*it);
+            objects_.erase(it);
+            return out;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace engine

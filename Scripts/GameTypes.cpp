@@ -1,7 +1,1 @@
-#include "Scripts/GameTypes.h"
-
-namespace Tarrowind {
-
-void RegisterGameTypes() {}
-
-}  // namespace Tarrowind
+// Game types register themselves next to their definitions (ENGINE_REGISTER_TYPE).

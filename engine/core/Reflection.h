@@ -49,7 +49,7 @@ struct FieldOptions {
 
 struct FieldInfo {
     std::string name;
-    std::string valueTypeName;
+    const char* (*valueTypeName)() = nullptr;  // read late: enum names may register after the type
     std::type_index valueType = std::type_index(typeid(void));
     FieldOptions options;
     bool isReference = false;
@@ -353,7 +353,7 @@ public:
         using Codec = FieldCodec<V>;
         FieldInfo f;
         f.name = std::move(name);
-        f.valueTypeName = Codec::TypeName();
+        f.valueTypeName = &Codec::TypeName;
         f.valueType = std::type_index(typeid(V));
         f.options = std::move(options);
         f.read = [member](Object& o, const Json& j, LoadContext& ctx) {
@@ -384,12 +384,14 @@ public:
         info_.menuOrder = order;
         return *this;
     }
-    // Takes over the fields of an already registered base type.
+    // Takes over the fields that the base type declares in its own Reflect.
     template <class B>
     TypeBuilder& Inherit() {
         static_assert(std::is_base_of_v<B, T>);
-        const TypeInfo* base = TypeRegistry::Instance().Find(std::type_index(typeid(B)));
-        if (base) info_.fields.insert(info_.fields.begin(), base->fields.begin(), base->fields.end());
+        TypeInfo base;
+        TypeBuilder<B> b(base);
+        B::Reflect(b);
+        info_.fields.insert(info_.fields.end(), base.fields.begin(), base.fields.end());
         return *this;
     }
 
@@ -427,6 +429,12 @@ bool SetFieldByName(Object& target, std::string_view field, const V& value) {
 }
 
 }  // namespace engine
+
+// Registration from a static initialiser in the type's own .cpp file (every object file is linked).
+#define ENGINE_REGISTER_TYPE(T) \
+    [[maybe_unused]] static const bool engineRegistered_##T = (::engine::RegisterType<T>(#T), true)
+#define ENGINE_REGISTER_ENUM(E, ...) \
+    [[maybe_unused]] static const bool engineRegisteredEnum_##E = (::engine::RegisterEnum<E>(#E, {__VA_ARGS__}), true)
 
 #include "engine/core/GameObject.h"
 

@@ -360,7 +360,9 @@ public:
             Codec::Read(static_cast<T&>(o).*member, j, ctx);
         };
         f.write = [member](const Object& o) { return Codec::Write(static_cast<const T&>(o).*member); };
-        f.assign = [member](Object& o, const void* value) { static_cast<T&>(o).*member = *static_cast<const V*>(value); };
+        if constexpr (std::is_copy_assignable_v<V>) {
+            f.assign = [member](Object& o, const void* value) { static_cast<T&>(o).*member = *static_cast<const V*>(value); };
+        }
         if constexpr (detail::IsReferenceCodec<Codec>::value) {
             f.isReference = true;
             f.isSet = [member](const Object& o) { return Codec::IsSet(static_cast<const T&>(o).*member); };
@@ -423,7 +425,7 @@ template <class V>
 bool SetFieldByName(Object& target, std::string_view field, const V& value) {
     const TypeInfo* t = TypeRegistry::Instance().Find(std::type_index(typeid(target)));
     const FieldInfo* f = t ? t->FindField(field) : nullptr;
-    if (!f || f->valueType != std::type_index(typeid(V))) return false;
+    if (!f || !f->assign || f->valueType != std::type_index(typeid(V))) return false;
     f->assign(target, &value);
     return true;
 }

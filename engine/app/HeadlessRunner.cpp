@@ -1,0 +1,51 @@
+#include "engine/app/HeadlessRunner.h"
+
+#include <cstdio>
+
+#include "engine/core/AssetRegistry.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneLoader.h"
+
+namespace engine {
+
+std::filesystem::path DefaultAssetsRoot() {
+    std::error_code ec;
+    if (std::filesystem::is_directory("Assets/Data", ec)) return std::filesystem::path("Assets");
+#ifdef QUORREL_SOURCE_DIR
+    return std::filesystem::path(QUORREL_SOURCE_DIR) / "Assets";
+#else
+    return std::filesystem::path("Assets");
+#endif
+}
+
+int RunHeadless(const HeadlessOptions& o) {
+    TerminalSink terminal(stdout, o.colours);
+    Debug::AddSink(&terminal);
+    struct Unsink {
+        LogSink* s;
+        ~Unsink() { Debug::RemoveSink(s); }
+    } unsink{&terminal};
+
+    if (o.seed) Random::InitState(*o.seed);
+    const std::filesystem::path root = o.assetsRoot.empty() ? DefaultAssetsRoot() : o.assetsRoot;
+
+    Engine engine;
+    std::string error;
+    if (!engine.assets().LoadDirectory(root / "Data", &error)) {
+        Debug::LogError(error);
+        return 2;
+    }
+    engine.SetSceneLoader(SceneLoader::FromDirectory(root / "Scenes"));
+    if (!engine.LoadSceneNow(o.scene)) return 2;
+    if (o.prepare) o.prepare(engine);
+    for (int i = 0; i < o.frames; ++i) {
+        engine.Step(o.frameDelta);
+        if (o.done && o.done(engine)) break;
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class Engine;
+
+struct HeadlessOptions {
+    std::string scene;
+    int frames = 600;
+    std::optional<std::uint32_t> seed;
+    std::filesystem::path assetsRoot;  // holds Data/ and Scenes/
+    float frameDelta = 1.f / 60.f;
+    bool colours = false;
+    // Called once the scene is active, before the first frame (set-up such as scripted input).
+    std::function<void(Engine&)> prepare;
+    // Ends the run early when it holds after a frame.
+    std::function<bool(Engine&)> done;
+};
+
+// Loads every data asset, loads the scene by name and steps frames at a fixed delta, printing the
+// debug console to standard output. Returns the process exit status (non-zero when loading fails).
+int RunHeadless(const HeadlessOptions& options);
+
+// The Assets folder: ./Assets when present, else the one beside the sources.
+std::filesystem::path DefaultAssetsRoot();
+
+}  // namespace engine

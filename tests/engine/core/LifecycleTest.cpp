@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/SceneLoader.h"
+#include "engine/core/Transform.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+std::vector<std::string> g_trace;
+
+class Probe : public engine::Component {
+public:
+    std::string tag = "p";
+    void Awake() override { g_trace.push_back(tag + ".Awake"); }
+    void OnEnable() override { g_trace.push_back(tag + ".OnEnable"); }
+    void Start() override { g_trace.push_back(tag + ".Start"); }
+    void FixedUpdate() override { g_trace.push_back(tag + ".FixedUpdate"); }
+    void Update() override { g_trace.push_back(tag + ".Update"); }
+    void LateUpdate() override { g_trace.push_back(tag + ".LateUpdate"); }
+    void OnDisable() override { g_trace.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { g_trace.push_back(tag + ".OnDestroy"); }
+    static void Reflect(engine::TypeBuilder<Probe>& t) { t.Field("tag", &Probe::tag); }
+};
+ENGINE_REGISTER_TYPE(Probe);
+
+// Runs before default-order components.
+class EarlyProbe : public Probe {
+public:
+    static void Reflect(engine::TypeBuilder<EarlyProbe>& t) { t.Inherit<Probe>().ExecutionOrder(-100); }
+};
+ENGINE_REGISTER_TYPE(EarlyProbe);
+
+class LifecycleTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override { g_trace.clear(); }
+    std::vector<std::string> Take() {
+        auto t = g_trace;
+        g_trace.clear();
+        return t;
+    }
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(LifecycleTest, SceneLoadRunsAwakeAndOnEnableForAllBeforeAnyStart) {
+    const auto json = engine::Json::parse(R"({"objects": [
+        {"name": "A", "components": [{"type": "Probe", "tag": "a"}]},
+        {"name": "B", "active": false, "components": [{"type": "Probe", "tag": "b"}]},
+        {"name": "C", "components": [{"type": "Probe", "tag": "c", "enabled": false}, {"type": "EarlyProbe", "tag": "e"}]}
+    ]})");
+    std::string error;
+    auto s = engine::SceneLoader::LoadJson(engine, json, "T", "T.scene.json", &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_TRUE(Take().empty()) << "no hook runs while a scene is built";
+    engine.ActivateScene(std::move(s));
+    // Inactive B gets nothing; disabled c is awoken but not enabled.
+    EXPECT_EQ(Take(), (V{"a.Awake", "a.OnEnable", "c.Awake", "e.Awake", "e.OnEnable"}));
+
+    engine.Step(0.02f);  // exactly one fixed step
+    EXPECT_EQ(Take(), (V{"e.Start", "a.Start", "e.FixedUpdate", "a.FixedUpdate", "e.Update", "a.Update",
+                         "e.LateUpdate", "a.LateUpdate"}));
+
+    scene().Find("B")->SetActive(true);
+    EXPECT_EQ(Take(), (V{"b.Awake", "b.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, AddComponentAwakesInsideTheCallAndStartsNextFrame) {
+    auto* go = scene().CreateGameObject("X");
+    auto* p = go->AddComponent<Probe>();
+    EXPECT_EQ(Take(), (V{"p.Awake", "p.OnEnable"}));
+    EXPECT_FALSE(p->HasStarted());
+    engine.Step(0.01f);  // no fixed step yet
+    EXPECT_EQ(Take(), (V{"p.Start", "p.Update", "p.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredAndRefsEmptyAfterwards) {
+    auto* parent = scene().CreateGameObject("Parent");
+    auto* child = scene().CreateGameObject("Child", parent->transform());
+    auto* pp = parent->AddComponent<Probe>();
+    pp->tag = "parent";
+    auto* cp = child->AddComponent<Probe>();
+    cp->tag = "child";
+    engine::Ref<Probe> ref(cp);
+    engine::Ref<engine::GameObject> goRef(parent);
+    Take();
+
+    engine::Object::Destroy(parent);
+    EXPECT_TRUE(ref) << "still present until the end of the frame";
+    EXPECT_TRUE(Take().empty());
+    engine.Step(0.01f);
+    const V t = Take();
+    // Updates still ran this frame, then disable and destroy hooks, parent first.
+    const V tail(t.end() - 4, t.end());
+    EXPECT_EQ(tail, (V{"parent.OnDisable", "child.OnDisable", "parent.OnDestroy", "child.OnDestroy"}));
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(ref == nullptr);
+    EXPECT_TRUE(goRef == engine::Ref<engine::GameObject>());
+    EXPECT_EQ(scene().Find("Parent"), nullptr);
+    EXPECT_EQ(scene().FindObjectOfType<Probe>(), nullptr);
+}
+
+TEST_F(LifecycleTest, DestroyImmediateRunsHooksNowAndHidesTheObject) {
+    auto* a = scene().CreateGameObject("A");
+    auto* b = scene().CreateGameObject("B", a->transform());
+    b->AddComponent<Probe>();
+    Take();
+    engine::Object::DestroyImmediate(b);
+    EXPECT_EQ(Take(), (V{"p.OnDisable", "p.OnDestroy"}));
+    EXPECT_EQ(a->transform()->Find("B"), nullptr);
+    EXPECT_EQ(a->transform()->childCount(), 0);
+    engine.Step(0.01f);  // memory goes at the end of the frame; nothing else runs
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(LifecycleTest, DeactivationDisablesChildrenAndUnloadDestroysEverything) {
+    auto* root = scene().CreateGameObject("Root");
+    auto* kid = scene().CreateGameObject("Kid", root->transform());
+    root->AddComponent<Probe>()->tag = "r";
+    kid->AddComponent<Probe>()->tag = "k";
+    Take();
+    root->SetActive(false);
+    EXPECT_EQ(Take(), (V{"r.OnDisable", "k.OnDisable"}));
+    EXPECT_FALSE(kid->activeInHierarchy());
+    EXPECT_TRUE(kid->activeSelf());
+    root->SetActive(true);
+    EXPECT_EQ(Take(), (V{"r.OnEnable", "k.OnEnable"}));
+    engine.NewScene("Next");
+    EXPECT_EQ(Take(), (V{"r.OnDisable", "k.OnDisable", "r.OnDestroy", "k.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, FindObjectOfTypeSkipsInactiveUnlessAsked) {
+    auto* a = scene().CreateGameObject("A");
+    auto* p = a->AddComponent<Probe>();
+    a->SetActive(false);
+    EXPECT_EQ(scene().FindObjectOfType<Probe>(), nullptr);
+    EXPECT_EQ(scene().FindObjectOfType<Probe>(true), p);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Debug.h"
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+#include "engine/core/AnimationCurve.h"
+#include "engine/core/Gradient.h"
+#include "engine/core/Transform.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+using engine::Vector3;
+namespace M = engine::Math;
+
+void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+class TransformTest : public testing_support::EngineTest {};
+
+TEST_F(TransformTest, WorldAndLocalPoseThroughAParent) {
+    auto* p = scene().CreateGameObject("P")->transform();
+    auto* c = scene().CreateGameObject("C", p)->transform();
+    p->SetPosition({10, 0, 0});
+    p->SetRotation(M::Euler({0, 90, 0}));
+    p->SetLocalScale({2, 2, 2});
+    c->SetLocalPosition({0, 0, 1});
+    ExpectNear(c->position(), {12, 0, 0});  // forward of a 90 degree yaw is +x, scaled by 2
+    c->SetPosition({10, 4, 0});
+    ExpectNear(c->localPosition(), {0, 2, 0});
+    ExpectNear(c->lossyScale(), {2, 2, 2});
+}
+
+TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {
+    auto* p = scene().CreateGameObject("P")->transform();
+    p->SetPosition({5, 0, 0});
+    p->SetLocalScale({2, 2, 2});
+    auto* a = scene().CreateGameObject("A")->transform();
+    a->SetPosition({1, 1, 1});
+    a->SetParent(p, true);
+    ExpectNear(a->position(), {1, 1, 1});
+    ExpectNear(a->localScale(), {0.5f, 0.5f, 0.5f});
+    auto* b = scene().CreateGameObject("B")->transform();
+    b->SetPosition({1, 1, 1});
+    b->SetParent(p, false);
+    ExpectNear(b->localPosition(), {1, 1, 1});
+    ExpectNear(b->position(), {7, 2, 2});
+    b->SetParent(nullptr, true);
+    ExpectNear(b->position(), {7, 2, 2});
+    EXPECT_EQ(p->Find("A"), a);
+    EXPECT_EQ(p->Find("B"), nullptr);
+}
+
+TEST_F(TransformTest, LookAtItsOwnPositionKeepsTheRotation) {
+    auto* t = scene().CreateGameObject("T")->transform();
+    t->SetRotation(M::Euler({0, 45, 0}));
+    const auto before = t->rotation();
+    t->LookAt(t->position());
+    EXPECT_FALSE(std::isnan(t->rotation().w));
+    EXPECT_EQ(t->rotation(), before);
+    t->LookAt(t->position() + Vector3(0, 5, 0));  // straight up: up hint parallel, still a rotation
+    EXPECT_FALSE(std::isnan(t->rotation().x));
+    ExpectNear(t->forward(), {0, 1, 0});
+    t->LookAt(Vector3(0, 0, 10));
+    ExpectNear(t->forward(), {0, 0, 1});
+}
+
+TEST(MathTest, NormalizeGivesZeroAtOrBelowTheThreshold) {
+    struct Case {
+        Vector3 v;
+        Vector3 expected;
+    } cases[] = {
+        {{0.00001f, 0, 0}, {0, 0, 0}},
+        {{0.000011f, 0, 0}, {1, 0, 0}},
+        {{0, 0, 0}, {0, 0, 0}},
+        {{3, 4, 0}, {0.6f, 0.8f, 0}},
+    };
+    for (const auto& c : cases) ExpectNear(M::Normalized(c.v), c.expected);
+    EXPECT_EQ(M::Normalized(engine::Vector2(0.00001f, 0)), engine::Vector2(0, 0));
+    EXPECT_EQ(M::LookRotation({0, 0, 0}, M::Up, M::Euler({0, 30, 0})), M::Euler({0, 30, 0}));
+}
+
+TEST(MathTest, EulerRoundTripsAndColoursCompareApproximately) {
+    const Vector3 e{10, 20, 30};
+    ExpectNear(M::EulerAngles(M::Euler(e)), e, 1e-3f);
+    EXPECT_EQ(engine::Color(1, 0, 0, 1), engine::Color(1.000001f, 0, 0, 1));
+    EXPECT_NE(engine::Color(1, 0, 0, 1), engine::Color(0.99f, 0, 0, 1));
+}
+
+TEST(FormatTest, NumbersUseDotsAndTheLogFormats) {
+    struct Case {
+        double v;
+        const char* f1;
+        const char* p0;
+    } cases[] = {{14.1421, "14.1", "1414%"}, {0.5, "0.5", "50%"}, {1.15, "1.1", "115%"}, {2.0, "2.0", "200%"},
+                 {0.3, "0.3", "30%"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine::FormatF1(c.v), c.f1);
+        EXPECT_EQ(engine::FormatPercent(c.v, 0), c.p0);
+    }
+    EXPECT_EQ(engine::ToString(Vector3(0.5f, 0.8f, 0.3f)), "(0.50, 0.80, 0.30)");
+}
+
+TEST(LogTest, CaptureKeepsLevelsAndTerminalColoursAreOptional) {
+    engine::LogCapture log;
+    engine::Debug::Log("<color=lime>hola</color> ñandú");
+    engine::Debug::LogWarning("cuidado");
+    engine::Debug::LogError("fallo");
+    ASSERT_EQ(log.Lines().size(), 3u);
+    EXPECT_EQ(log.Lines()[0].text, "<color=lime>hola</color> ñandú");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "cuidado"));
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Info, "fallo"));
+    EXPECT_EQ(engine::TerminalSink::ToAnsi("<color=lime>hola</color>"), "\x1b[92mhola\x1b[0m");
+}
+
+TEST(RandomTest, RangeIncludesBoundsIsSeededAndToleratesSwappedBounds) {
+    engine::Random::InitState(7);
+    const float a = engine::Random::Range(0.5f, 1.5f);
+    engine::Random::InitState(7);
+    EXPECT_EQ(engine::Random::Range(0.5f, 1.5f), a);
+    for (int i = 0; i < 2000; ++i) {
+        const float v = engine::Random::Range(2.f, 1.f);
+        ASSERT_GE(v, 1.f);
+        ASSERT_LE(v, 2.f);
+        const float w = engine::Random::Range(0.2f, 0.5f);
+        ASSERT_GE(w, 0.2f);
+        ASSERT_LE(w, 0.5f);
+    }
+    EXPECT_EQ(engine::Random::Range(3.f, 3.f), 3.f);
+}
+
+TEST(CurveTest, HermiteKeysAndClampingOutsideTheRange) {
+    const auto flat = engine::AnimationCurve::Linear(0, 1, 1, 1);
+    for (float t : {-5.f, 0.f, 0.3f, 1.f, 9.f}) EXPECT_FLOAT_EQ(flat.Evaluate(t), 1.f);
+    const auto line = engine::AnimationCurve::Linear(0, 0, 2, 4);
+    EXPECT_NEAR(line.Evaluate(0.5f), 1.f, 1e-5f);
+    EXPECT_FLOAT_EQ(line.Evaluate(3.f), 4.f);
+    EXPECT_FLOAT_EQ(line.Evaluate(-1.f), 0.f);
+    engine::Gradient g;
+    EXPECT_EQ(g.Evaluate(0.5f), engine::Color::White());
+    g.SetKeys({{engine::Color(1, 0, 0), 0.f}, {engine::Color(0, 0, 1), 1.f}}, {{1.f, 0.f}});
+    EXPECT_EQ(g.Evaluate(0.5f), engine::Color(0.5f, 0, 0.5f, 1));
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+#include "Behaviors/Scripts/CatchEvent.h"

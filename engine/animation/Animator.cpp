@@ -1,0 +1,182 @@
+#include "engine/animation/Animator.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animation/AnimationSystem.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+namespace {
+const std::string kNone;
+}  // namespace
+
+void Animator::Reflect(TypeBuilder<Animator>& t) {
+    t.Field("controller", &Animator::controller_, {.tooltip = "Animation controller under Assets/Animation, by id."});
+}
+
+void Animator::Awake() {
+    if (controller_ != playing_) SetController(controller_);
+}
+
+void Animator::OnEnable() {
+    Engine* engine = gameObject()->scene() ? gameObject()->scene()->engine() : nullptr;
+    if (!engine) engine = Engine::Current();
+    if (engine) engine->Module<AnimationSystem>().Register(this);
+}
+
+void Animator::OnDisable() {
+    if (system_) system_->Unregister(this);
+}
+
+void Animator::SetController(AnimatorController* controller) {
+    controller_ = controller;
+    playing_ = controller;
+    pending_ = -1;
+    if (controller) {
+        StartState(controller->defaultState());
+    } else {
+        state_ = -1;
+        time_ = 0.0;
+        fresh_ = false;
+        ++generation_;
+    }
+}
+
+void Animator::StartState(int state) {
+    state_ = state;
+    pending_ = -1;
+    time_ = 0.0;
+    fresh_ = true;
+    ++generation_;
+}
+
+void Animator::Play(std::string_view stateName) {
+    if (controller_ != playing_) SetController(controller_);
+    if (!playing_) {
+        Debug::LogWarning(fmt::format("Animator on '{}': no controller to play '{}'", name(), stateName));
+        return;
+    }
+    const int state = playing_->FindState(stateName);
+    if (state < 0) {
+        Debug::LogWarning(fmt::format("Animator on '{}': no state '{}' in controller '{}'", name(), stateName,
+                                      playing_->id()));
+        return;
+    }
+    pending_ = state;
+}
+
+const std::string& Animator::CurrentStateName() const {
+    if (controller_ != playing_)
+        return controller_ ? controller_->state(controller_->defaultState()).name : kNone;
+    return playing_ && state_ >= 0 ? playing_->state(state_).name : kNone;
+}
+
+const std::string& Animator::currentFrame() const {
+    if (!playing_ || state_ < 0 || controller_ != playing_) return kNone;
+    const AnimatorController::State& s = playing_->state(state_);
+    if (s.frames.empty()) return kNone;
+    const double n = static_cast<double>(s.frames.size());
+    const auto i = static_cast<std::size_t>(std::clamp(std::floor(time_ / s.length * n), 0.0, n - 1.0));
+    return s.frames[i];
+}
+
+void Animator::RegisterEvent(std::string method, std::function<void()> handler) {
+    receivers_.push_back(Receiver{std::move(method), false, {}, std::move(handler)});
+}
+
+void Animator::RegisterEvent(std::string method, const Component* receiver, std::function<void()> handler) {
+    std::erase_if(receivers_, [](const Receiver& r) { return r.hasReceiver && !r.receiver; });
+    receivers_.push_back(Receiver{std::move(method), true, Ref<Component>(const_cast<Component*>(receiver)),
+                                  std::move(handler)});
+}
+
+void Animator::UnregisterEvents(const Component* receiver) {
+    std::erase_if(receivers_, [receiver](const Receiver& r) {
+        return r.hasReceiver && (!r.receiver || r.receiver.get() == receiver);
+    });
+}
+
+bool Animator::StillPlaying(std::uint64_t generation) const {
+    return generation_ == generation && pending_ < 0 && IsAlive() && isActiveAndEnabled();
+}
+
+void Animator::Dispatch(const AnimatorController::State& s, const std::string& method) {
+    // A snapshot: handlers may register or drop others.
+    std::vector<Receiver> matched;
+    for (const Receiver& r : receivers_)
+        if (r.method == method && (!r.hasReceiver || r.receiver)) matched.push_back(r);
+    if (matched.empty()) {
+        if (warnedMethods_.insert(method).second)
+            Debug::LogWarning(fmt::format("Animator on '{}': no method '{}' registered for the event of state '{}'",
+                                          name(), method, s.name));
+        return;
+    }
+    for (const Receiver& r : matched) {
+        if (r.hasReceiver && !r.receiver) continue;
+        if (r.handler) r.handler();
+    }
+}
+
+bool Animator::Fire(const AnimatorController::State& s, double from, double to, bool fromIncluded) {
+    const std::uint64_t generation = generation_;
+    for (const AnimatorController::ClipEvent& e : s.events) {
+        const double t = e.time;
+        if (t > to) break;
+        if (t < from || (t == from && !fromIncluded)) continue;
+        time_ = t;
+        Dispatch(s, e.method);
+        if (!StillPlaying(generation)) return false;
+    }
+    return true;
+}
+
+void Animator::Evaluate(float dt) {
+    if (controller_ != playing_) SetController(controller_);
+    if (!playing_ || !(dt > 0.0f)) return;
+    if (pending_ >= 0) StartState(pending_);
+    // `s` stays valid: controllers live as long as the animation system.
+    const AnimatorController::State& s = playing_->state(state_);
+    const std::uint64_t generation = generation_;
+    if (fresh_) {
+        fresh_ = false;
+        if (Fire(s, 0.0, 0.0, true)) time_ = 0.0;
+        return;
+    }
+    if (!s.loop) {
+        if (time_ >= s.length) return;
+        const double from = time_;
+        const double to = std::min<double>(time_ + dt, s.length);
+        if (Fire(s, from, to, false)) time_ = to;
+        return;
+    }
+    if (s.events.empty()) {
+        time_ = std::fmod(time_ + dt, static_cast<double>(s.length));
+        return;
+    }
+    // Lap by lap, so each lap fires its events once.
+    double from = time_;
+    double left = dt;
+    bool fromIncluded = false;
+    while (generation == generation_) {
+        const double end = from + left;
+        if (end < s.length) {
+            if (Fire(s, from, end, fromIncluded)) time_ = end;
+            return;
+        }
+        if (!Fire(s, from, s.length, fromIncluded)) return;
+        left = end - s.length;
+        from = 0.0;
+        fromIncluded = true;
+        time_ = 0.0;
+    }
+}
+
+ENGINE_REGISTER_TYPE(Animator);
+
+}  // namespace engine

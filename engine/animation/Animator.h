@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/animation/AnimatorController.h"
+#include "engine/core/Component.h"
+#include "engine/core/Reflection.h"
+
+namespace engine {
+
+class AnimationSystem;
+
+// Plays the states of an AnimatorController by name and fires their clip events.
+//
+// Clip events call methods registered by name on the animator (the figure registers its own, e.g.
+// RegisterEvent("RaiseOnHitTriggered", this, [this] { RaiseOnHitTriggered(); })). They fire only in
+// FramePhase::Animators, in time order, each event time crossed once per lap, also several in one
+// long frame; an event at time 0 fires when the state starts. When a handler plays another state,
+// swaps the controller or disables the animator, the old clip's remaining events are dropped.
+// Time is scaled: a time scale of 0 freezes the animator, pending Play included.
+class Animator : public Component {
+public:
+    static void Reflect(TypeBuilder<Animator>& t);
+
+    AnimatorController* controller() const { return controller_; }
+    // Starts in the controller's default state at time 0 (its events at 0 fire at the next
+    // evaluation). Null stops playing.
+    void SetController(AnimatorController* controller);
+
+    // The state restarts at time 0 at the next evaluation, also when it is the one playing; until
+    // then CurrentStateName() stays the old one. An unknown name logs a warning and changes nothing.
+    void Play(std::string_view stateName);
+    // The state being played; empty without a controller.
+    const std::string& CurrentStateName() const;
+    // Seconds into the current clip.
+    float stateTime() const { return static_cast<float>(time_); }
+    // The current sprite frame's image file; empty when the state has no frames.
+    const std::string& currentFrame() const;
+
+    // `method` runs whenever a clip event names it, in registration order. With a receiver, the
+    // handler is dropped once the receiver is destroyed.
+    void RegisterEvent(std::string method, std::function<void()> handler);
+    void RegisterEvent(std::string method, const Component* receiver, std::function<void()> handler);
+    void UnregisterEvents(const Component* receiver);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class AnimationSystem;
+    struct Receiver {
+        std::string method;
+        bool hasReceiver = false;
+        Ref<Component> receiver;
+        std::function<void()> handler;
+    };
+
+    // Applies a pending Play, advances by dt and fires the events crossed.
+    void Evaluate(float dt);
+    void StartState(int state);
+    // Fires the state's events with from < time <= to (from included when `fromIncluded`); false
+    // when a handler changed the state or stopped the animator.
+    bool Fire(const AnimatorController::State& s, double from, double to, bool fromIncluded);
+    void Dispatch(const AnimatorController::State& s, const std::string& method);
+    bool StillPlaying(std::uint64_t generation) const;
+
+    AnimatorController* controller_ = nullptr;  // as set in the scene or by SetController
+    AnimatorController* playing_ = nullptr;     // the one the state below belongs to
+    int state_ = -1;
+    int pending_ = -1;
+    double time_ = 0.0;
+    bool fresh_ = false;  // just started: the next evaluation fires time 0 and does not advance
+    std::uint64_t generation_ = 0;
+    std::vector<Receiver> receivers_;
+    std::set<std::string, std::less<>> warnedMethods_;
+    AnimationSystem* system_ = nullptr;
+};
+
+}  // namespace engine

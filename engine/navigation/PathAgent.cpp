@@ -1,0 +1,132 @@
+#include "engine/navigation/PathAgent.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavigationWorld.h"
+
+namespace engine {
+
+namespace {
+// Reading the world position back may round; closer than this it is our own write.
+constexpr float kOwnWriteTolerance = 1e-4f;
+}  // namespace
+
+void PathAgent::Reflect(TypeBuilder<PathAgent>& t) {
+    t.Field("speed", &PathAgent::speed_, {.header = "Steering", .tooltip = "Maximum speed (m/s).", .range = std::pair{0.f, 50.f}});
+    t.Field("acceleration", &PathAgent::acceleration_,
+            {.tooltip = "Speeding up and braking (m/s²).", .range = std::pair{0.f, 100.f}});
+    t.Field("isStopped", &PathAgent::isStopped_, {.tooltip = "Halts in place, keeping the path."});
+}
+
+void PathAgent::OnEnable() {
+    Engine* engine = gameObject()->scene() ? gameObject()->scene()->engine() : nullptr;
+    if (!engine) engine = Engine::Current();
+    if (engine) engine->Module<NavigationWorld>().Register(this);
+}
+
+void PathAgent::OnDisable() {
+    if (world_) world_->Unregister(this);
+    AttachMesh(nullptr, nullptr);
+}
+
+void PathAgent::AttachMesh(NavigationWorld* world, const NavMesh* mesh) {
+    world_ = world;
+    follower_.SetNavMesh(mesh);
+    follower_.Warp(transform()->position());
+    RememberPose();
+}
+
+void PathAgent::RememberPose() const {
+    poseVersion_ = transform()->poseVersion();
+    posePosition_ = transform()->position();
+}
+
+void PathAgent::FollowTransform() const {
+    const Transform* t = transform();
+    if (t->poseVersion() == poseVersion_) return;
+    const Vector3 p = t->position();
+    // A turn or a new scale changes the version but not where we stand.
+    if (glm::distance(p, posePosition_) > kOwnWriteTolerance) follower_.Warp(p);
+    RememberPose();
+}
+
+bool PathAgent::SetDestination(Vector3 target) {
+    FollowTransform();
+    follower_.setMaxSpeed(speed_);
+    follower_.setAcceleration(acceleration_);
+    return follower_.SetDestination(target);
+}
+
+Vector3 PathAgent::destination() const {
+    FollowTransform();
+    return follower_.destination();
+}
+
+void PathAgent::ResetPath() {
+    FollowTransform();
+    follower_.ResetPath();
+}
+
+bool PathAgent::Warp(Vector3 position) {
+    const bool onMesh = follower_.Warp(position);
+    transform()->SetPosition(follower_.position());
+    RememberPose();
+    return onMesh;
+}
+
+void PathAgent::SetSpeed(float metresPerSecond) {
+    speed_ = metresPerSecond;
+    follower_.setMaxSpeed(speed_);
+}
+
+void PathAgent::SetAcceleration(float metresPerSecond2) {
+    acceleration_ = metresPerSecond2;
+    follower_.setAcceleration(acceleration_);
+}
+
+void PathAgent::SetIsStopped(bool stopped) {
+    isStopped_ = stopped;
+    follower_.setIsStopped(stopped);
+}
+
+bool PathAgent::hasPath() const {
+    FollowTransform();
+    return follower_.hasPath();
+}
+
+float PathAgent::remainingDistance() const {
+    FollowTransform();
+    return follower_.remainingDistance();
+}
+
+Vector3 PathAgent::velocity() const {
+    FollowTransform();
+    return follower_.velocity();
+}
+
+Vector3 PathAgent::steeringTarget() const {
+    FollowTransform();
+    return follower_.steeringTarget();
+}
+
+bool PathAgent::isOnNavMesh() const { return follower_.navMesh() != nullptr; }
+
+void PathAgent::Step(float dt) {
+    FollowTransform();
+    // Fields may have been set by name or by the loader since the last step.
+    follower_.setMaxSpeed(speed_);
+    follower_.setAcceleration(acceleration_);
+    follower_.setIsStopped(isStopped_);
+    const bool moving = follower_.hasPath() && !isStopped_ && dt > 0.0f;
+    follower_.Step(dt);  // also clears the velocity of a stopped agent
+    if (!moving) return;
+    transform()->SetPosition(follower_.position());
+    RememberPose();
+}
+
+ENGINE_REGISTER_TYPE(PathAgent);
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Reflection.h"
+#include "engine/navigation/PathFollower.h"
+
+namespace engine {
+
+class NavMesh;
+class NavigationWorld;
+
+// Walks its object over the scene's navigation mesh (see NavigationWorld). One agent on its own:
+// agents never push each other. Paths are computed inside SetDestination, so a path is never
+// pending and the remaining distance is up to date at once. The agent writes only its transform's
+// position, in FramePhase::Agents, on scaled time (a time scale of 0 freezes it). Setting the
+// transform's position from outside warps the agent there and drops its path.
+class PathAgent : public Component {
+public:
+    static void Reflect(TypeBuilder<PathAgent>& t);
+
+    // Projects the target onto the mesh (tall vertical search, so a point in the air finds the
+    // ground below) and paths to it. False, with the old path kept, when it projects nowhere or
+    // there is no mesh. An unreachable target is walked to its nearest reachable point.
+    bool SetDestination(Vector3 target);
+    Vector3 destination() const;  // the last accepted one, on the mesh
+    void ResetPath();
+    // Teleports onto the mesh (the transform follows) and drops the path; false when off the mesh.
+    bool Warp(Vector3 position);
+
+    float speed() const { return speed_; }
+    void SetSpeed(float metresPerSecond);  // a lower speed applies at once
+    float acceleration() const { return acceleration_; }
+    void SetAcceleration(float metresPerSecond2);
+    bool isStopped() const { return isStopped_; }
+    void SetIsStopped(bool stopped);  // halts in place and keeps the path
+
+    bool pathPending() const { return false; }
+    bool hasPath() const;  // false once the end is reached
+    float remainingDistance() const;  // path length left; 0 without a path
+    Vector3 velocity() const;
+    Vector3 steeringTarget() const;  // the corner walked to; the position without a path
+    bool isOnNavMesh() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class NavigationWorld;
+    void AttachMesh(NavigationWorld* world, const NavMesh* mesh);
+    void Step(float dt);
+    // Takes over a position someone else wrote to the transform.
+    void FollowTransform() const;
+    void RememberPose() const;
+
+    float speed_ = 3.5f;
+    float acceleration_ = 8.0f;
+    bool isStopped_ = false;
+
+    NavigationWorld* world_ = nullptr;
+    mutable PathFollower follower_;
+    mutable std::uint64_t poseVersion_ = 0;
+    mutable Vector3 posePosition_{0.0f};
+};
+
+}  // namespace engine

@@ -1,11 +1,17 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/Engine.h"
+#include "engine/ui/UISystem.h"
+
 namespace engine {
 
 void Button::Click() {
     if (!IsInteractable()) return;
     onClick.Raise();
 }
+
+// Pointer hits need the UI layer in the frame.
+void Button::OnEnable() { Engine::Get().Module<UISystem>(); }
 
 ENGINE_REGISTER_TYPE(Button);
 

@@ -16,6 +16,8 @@ public:
     void Click();
     bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
 
+    void OnEnable() override;
+
     static void Reflect(TypeBuilder<Button>& t) { t.Field("interactable", &Button::interactable); }
 };
 

@@ -71,3 +71,79 @@ TEST_F(ButtonTest, InteractableIsSceneData) {
 }
 
 }  // namespace
+
+// ---- pointer hits ------------------------------------------------------------------------------
+
+#include "engine/core/Transform.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+
+namespace {
+
+class ButtonHitTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        engine::Screen::SetSize(800, 600);
+        auto* canvas = engine.NewScene("UI").CreateGameObject("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+        // Two 100 x 100 buttons at the screen's centre, "Top" later in the scene (drawn over).
+        bottom = MakeButton(canvas->transform(), "Bottom", {0, 0});
+        top = MakeButton(canvas->transform(), "Top", {60, 0});
+    }
+    void TearDown() override { engine::Screen::SetSize(engine::Screen::DefaultWidth, engine::Screen::DefaultHeight); }
+
+    Button* MakeButton(engine::Transform* parent, const char* name, engine::Vector2 at) {
+        auto* go = scene().CreateGameObject(name, parent);
+        auto* r = go->AddComponent<engine::RectTransform>();
+        r->SetAnchoredPosition(at);
+        auto* b = go->AddComponent<Button>();
+        b->onClick.Add(Handler<>::Function(this, 0, [this, name] { clicks.push_back(name); }));
+        return b;
+    }
+    void Tap(engine::Vector2 down, engine::Vector2 up) {
+        engine::ScriptedInput input(engine);
+        input.PressPointerAt(down);
+        Frames(1);
+        input.MovePointer(up);
+        input.ReleasePointer();
+        Frames(1);
+    }
+
+    Button* bottom = nullptr;
+    Button* top = nullptr;
+    std::vector<std::string> clicks;
+};
+
+TEST_F(ButtonHitTest, APressAndReleaseOverTheSameButtonClicksIt) {
+    struct Case {
+        const char* what;
+        engine::Vector2 down, up;
+        std::vector<std::string> clicks;
+    };
+    const Case cases[] = {
+        {"inside the bottom one", {360, 300}, {370, 310}, {"Bottom"}},
+        {"the overlap goes to the top one", {420, 300}, {420, 300}, {"Top"}},
+        {"released outside", {360, 300}, {100, 100}, {}},
+        {"pressed outside, released inside", {100, 100}, {360, 300}, {}},
+        {"pressed on one, released on the other", {360, 300}, {500, 300}, {}},
+    };
+    for (const Case& c : cases) {
+        clicks.clear();
+        Tap(c.down, c.up);
+        EXPECT_EQ(clicks, c.clicks) << c.what;
+    }
+}
+
+TEST_F(ButtonHitTest, ANonInteractableButtonLetsTheOneBelowTakeThePress) {
+    top->interactable = false;
+    Tap({420, 300}, {420, 300});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Bottom"}));
+    clicks.clear();
+    bottom->gameObject()->SetActive(false);
+    Tap({420, 300}, {420, 300});
+    EXPECT_TRUE(clicks.empty());
+}
+
+}  // namespace

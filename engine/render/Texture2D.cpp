@@ -1,0 +1,56 @@
+#include "engine/render/Texture2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+Texture2D::Uploader& GlobalUploader() {
+    static Texture2D::Uploader u;
+    return u;
+}
+
+std::uint8_t ToByte(float v) {
+    if (!(v > 0.f)) return 0;  // also NaN
+    if (v >= 1.f) return 255;
+    return static_cast<std::uint8_t>(std::lround(v * 255.f));
+}
+}  // namespace
+
+Texture2D::Texture2D(int width, int height)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)),
+      data_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0) {}
+
+void Texture2D::SetPixel(int x, int y, const Color& c) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4;
+    data_[i] = ToByte(c.r);
+    data_[i + 1] = ToByte(c.g);
+    data_[i + 2] = ToByte(c.b);
+    data_[i + 3] = ToByte(c.a);
+    ++contentVersion_;
+}
+
+Color Texture2D::GetPixel(int x, int y) const {
+    x = std::clamp(x, 0, width_ - 1);
+    y = std::clamp(y, 0, height_ - 1);
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4;
+    return {data_[i] / 255.f, data_[i + 1] / 255.f, data_[i + 2] / 255.f, data_[i + 3] / 255.f};
+}
+
+void Texture2D::SetPixels(const Color& c) {
+    const std::uint8_t px[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+    for (std::size_t i = 0; i < data_.size(); i += 4) std::copy(px, px + 4, data_.begin() + static_cast<std::ptrdiff_t>(i));
+    ++contentVersion_;
+}
+
+void Texture2D::Apply() {
+    ++contentVersion_;
+    appliedVersion_ = contentVersion_;
+    if (GlobalUploader()) GlobalUploader()(*this);
+}
+
+void Texture2D::SetUploader(Uploader uploader) { GlobalUploader() = std::move(uploader); }
+bool Texture2D::HasUploader() { return static_cast<bool>(GlobalUploader()); }
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// An RGBA image held in memory (8 bits a channel, row 0 at the bottom). Pixel writes stay in
+// memory until Apply, which hands the texture to the renderer when one is installed (none
+// headless).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Texture2D : public Object {
+public:
+    // Starts transparent black; sizes below 1 become 1.
+    Texture2D(int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Outside the texture: SetPixel does nothing, GetPixel reads the nearest edge pixel.
+    void SetPixel(int x, int y, const Color& c);
+    Color GetPixel(int x, int y) const;
+    void SetPixels(const Color& c);  // every pixel
+    const std::vector<std::uint8_t>& data() const { return data_; }
+
+    // Hands the pixels to the renderer (if any) and marks them applied.
+    void Apply();
+    // Bumped by every pixel write and by Apply; a renderer uploads when they differ.
+    std::uint64_t contentVersion() const { return contentVersion_; }
+    std::uint64_t appliedVersion() const { return appliedVersion_; }
+
+    // The renderer's upload, installed by a backend that draws; headless none is installed.
+    using Uploader = std::function<void(const Texture2D&)>;
+    static void SetUploader(Uploader uploader);
+    static bool HasUploader();
+
+private:
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> data_;
+    std::uint64_t contentVersion_ = 0;
+    std::uint64_t appliedVersion_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,17 @@
+#include "engine/ui/Image.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+RectTransform* Image::rectTransform() const { return gameObject()->GetComponent<RectTransform>(); }
+
+void Image::Awake() {
+    if (!rectTransform()) gameObject()->AddComponent<RectTransform>();
+}
+
+ENGINE_REGISTER_TYPE(Image);
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+// A UI text label: UTF-8, with rich-text tags such as <color=red>...</color>, <b>, <i>, <size=N>.
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Reflection.h"
+
+namespace engine {
+
+class RectTransform;
+
+class Text : public Component {
+public:
+    const std::string& text() const { return text_; }
+    void SetText(std::string value) { text_ = std::move(value); }
+    // The text as shown: rich-text tags removed when rich text is on.
+    std::string PlainText() const { return richText ? StripTags(text_) : text_; }
+
+    Color color = Color::White();
+    float fontSize = 36.f;
+    bool richText = true;
+
+    static std::string StripTags(std::string_view richText);
+
+    RectTransform* rectTransform() const;
+    void Awake() override;
+
+    static void Reflect(TypeBuilder<Text>& t) {
+        t.Field("text", &Text::text_).Field("color", &Text::color).Field("fontSize", &Text::fontSize).Field("richText", &Text::richText);
+    }
+
+private:
+    std::string text_;
+};
+
+}  // namespace engine

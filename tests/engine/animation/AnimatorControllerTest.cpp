@@ -1,0 +1,190 @@
+#include "engine/animation/AnimatorController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/animation/AnimationSystem.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/AssetRegistry.h"
+#include "engine/core/SceneLoader.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::AnimationSystem;
+using engine::AnimatorController;
+using engine::Json;
+
+// A data asset naming a controller, as a character's stats do.
+class AnimatedThing : public engine::ScriptableObject {
+public:
+    AnimatorController* animation = nullptr;
+    static void Reflect(engine::TypeBuilder<AnimatedThing>& t) { t.Field("animation", &AnimatedThing::animation); }
+};
+ENGINE_REGISTER_TYPE(AnimatedThing);
+
+class AnimatorControllerTest : public testing_support::EngineTest {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::path(testing::TempDir()) /
+              ("anim_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "Animation");
+        engine.Module<AnimationSystem>().SetDirectory(dir / "Animation");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void Write(const fs::path& file, const std::string& text) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << text;
+    }
+    std::string Label(const std::string& id) { return (dir / "Animation" / (id + ".json")).string(); }
+};
+
+constexpr const char* kGood =
+    R"({"defaultState": "Idle", "states": [{"name": "Idle", "length": 1, "loop": true}]})";
+
+TEST_F(AnimatorControllerTest, ABadFileGivesOneErrorNamingFileStateAndField) {
+    const struct {
+        const char* text;
+        const char* error;  // after "<file>: "
+    } cases[] = {
+        {R"({"defaultState": "Idle", "states": [)", "malformed JSON: "},
+        {R"([1, 2])", "a controller file holds one JSON object"},
+        {R"({"defaultState": "Idle"})", "field 'states': missing, or not a non-empty array"},
+        {R"({"defaultState": "Idle", "states": [], "speed": 2})", "field 'speed': unknown field"},
+        {R"({"states": [{"name": "Idle", "length": 1}]})", "field 'defaultState': missing"},
+        {R"({"defaultState": "Run", "states": [{"name": "Idle", "length": 1}]})",
+         "field 'defaultState': no state named 'Run'"},
+        {R"({"defaultState": "Idle", "states": [{"length": 1}]})", "state #0, field 'name': missing"},
+        {R"({"defaultState": "Idle", "states": [{"name": "Idle", "length": 1}, {"name": "Idle", "length": 2}]})",
+         "state 'Idle', field 'name': a second state of that name"},
+        {R"({"defaultState": "Idle", "states": [{"name": "Idle"}]})", "state 'Idle', field 'length': missing"},
+        {R"({"defaultState": "Idle", "states": [{"name": "Idle", "length": 0}]})",
+         "state 'Idle', field 'length': must be above zero, got 0"},
+        {R"({"defaultState": "Idle", "states": [{"name": "Idle", "length": "1"}]})",
+         "state 'Idle', field 'length': expected a number of seconds, got a string"},
+        {R"({"defaultState": "Idle", "states": [{"name": "Idle", "length": 1, "loop": 1}]})",
+         "state 'Idle', field 'loop': expected true or false, got a number"},
+        {R"({"defaultState": "Idle", "states": [{"name": "Hit", "length": 0.5,
+              "events": [{"time": 0.1, "method": "A"}, {"time": 0.7, "method": "B"}]}]})",
+         "state 'Hit', field 'events[1].time': 0.7 s is outside the clip (0 to 0.5 s)"},
+        {R"({"defaultState": "Idle", "states": [{"name": "Hit", "length": 0.5, "events": [{"time": 0.1}]}]})",
+         "state 'Hit', field 'events[0].method': missing"},
+        {R"({"defaultState": "Idle", "states": [{"name": "Hit", "length": 0.5, "events": [{"time": 0.1, "method": ""}]}]})",
+         "state 'Hit', field 'events[0].method': must not be empty"},
+        {R"({"defaultState": "Idle", "states": [{"name": "Hit", "length": 0.5, "events": [{"time": 0.1, "method": "A", "arg": 1}]}]})",
+         "state 'Hit', field 'events[0].arg': unknown field"},
+        {R"({"defaultState": "Idle", "states": [{"name": "Run", "length": 1, "frames": ["a.png", 3]}]})",
+         "state 'Run', field 'frames[1]': expected a string, got a number"},
+    };
+    auto& animation = engine.Module<AnimationSystem>();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string id = "Bad" + std::to_string(n++);
+        Write(dir / "Animation" / (id + ".json"), c.text);
+        std::string error;
+        EXPECT_EQ(animation.LoadController(id, &error), nullptr);
+        EXPECT_TRUE(error.starts_with(Label(id) + ": " + c.error)) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+    std::string error;
+    EXPECT_EQ(animation.LoadController("Nowhere", &error), nullptr);
+    EXPECT_EQ(error, Label("Nowhere") + ": animation controller file not found");
+}
+
+TEST_F(AnimatorControllerTest, FieldsNameControllersByIdAndShareOneInstance) {
+    Write(dir / "Animation" / "Runner.json", kGood);
+    Write(dir / "Data" / "Thing.asset.json", R"({"type": "AnimatedThing", "id": "Thing", "animation": "Runner"})");
+    std::string error;
+    ASSERT_TRUE(engine.assets().LoadDirectory(dir / "Data", &error)) << error;
+    AnimatorController* fromAsset = engine.assets().Get<AnimatedThing>("Thing")->animation;
+    ASSERT_NE(fromAsset, nullptr);
+    EXPECT_EQ(fromAsset->id(), "Runner");
+
+    auto s = engine::SceneLoader::LoadJson(engine, Json::parse(R"({"objects": [
+        {"name": "A", "components": [{"type": "Animator", "controller": "Runner"}]},
+        {"name": "B", "components": [{"type": "Animator", "controller": "Runner"}]}]})"),
+                                           "Anim", "Anim.scene.json", &error);
+    ASSERT_TRUE(s) << error;
+    engine.ActivateScene(std::move(s));
+    auto* a = scene().Find("A")->GetComponent<engine::Animator>();
+    EXPECT_EQ(a->controller(), fromAsset);
+    EXPECT_EQ(scene().Find("B")->GetComponent<engine::Animator>()->controller(), fromAsset);
+    EXPECT_EQ(a->CurrentStateName(), "Idle") << "starts in the default state";
+}
+
+TEST_F(AnimatorControllerTest, ABadReferenceFailsTheWholeLoadNamingTheField) {
+    Write(dir / "Animation" / "Broken.json", R"({"defaultState": "Idle", "states": [{"name": "Idle"}]})");
+    const struct {
+        const char* value;
+        std::string reason;
+    } cases[] = {
+        {R"("Missing")", Label("Missing") + ": animation controller file not found"},
+        {R"("Broken")", Label("Broken") + ": state 'Idle', field 'length': missing"},
+        {R"(3)", "expected the id of an animation controller"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string error;
+        auto s = engine::SceneLoader::LoadJson(
+            engine, Json::parse(std::string(R"({"objects": [{"name": "Figure", "components": [{"type": "Animator", "controller": )") +
+                                c.value + "}]}]}"),
+            "Anim", "Anim.scene.json", &error);
+        EXPECT_EQ(s, nullptr);
+        EXPECT_TRUE(error.starts_with("Anim.scene.json: object 'Figure': component 'Animator', field 'controller': " +
+                                      c.reason))
+            << error;
+    }
+}
+
+// The controllers the figures play: the states their roles ask for and the events they relay.
+TEST(CharacterControllers, HaveEveryStateAndTheEventsTheFiguresRelay) {
+    engine::Engine engine;
+    auto& animation = engine.Module<AnimationSystem>();
+    for (const char* id : {"Player1", "Player2"}) {
+        SCOPED_TRACE(id);
+        std::string error;
+        const AnimatorController* c = animation.LoadController(id, &error);
+        ASSERT_NE(c, nullptr) << error;
+        EXPECT_EQ(c->state(c->defaultState()).name, "Idle");
+        for (const char* loop : {"Idle", "RunningUp", "RunningDown"}) {
+            ASSERT_GE(c->FindState(loop), 0) << loop;
+            EXPECT_TRUE(c->state(c->FindState(loop)).loop) << loop;
+        }
+        auto timeOf = [](const AnimatorController::State& s, const char* method) {
+            for (const auto& e : s.events)
+                if (e.method == method) return e.time;
+            return -1.0f;
+        };
+        const struct {
+            const char* state;
+            const char* relay;  // called before the end, or null
+            float latest;       // the relay's latest acceptable time
+        } actions[] = {
+            {"HandingBall", nullptr, 0},
+            {"TossBall", "RaiseOnTossTriggered", 0.3f},
+            {"HittingBall", "RaiseOnHitTriggered", 0.2f},  // a frozen ball is struck promptly
+            {"Throwing", "RaiseOnThrowTriggered", 0.3f},
+        };
+        for (const auto& a : actions) {
+            SCOPED_TRACE(a.state);
+            ASSERT_GE(c->FindState(a.state), 0);
+            const AnimatorController::State& s = c->state(c->FindState(a.state));
+            EXPECT_FALSE(s.loop);
+            EXPECT_EQ(timeOf(s, "AnimationActionFinished"), s.length) << "the lock is released at the clip's end";
+            if (a.relay) {
+                const float t = timeOf(s, a.relay);
+                EXPECT_GT(t, 0.0f);
+                EXPECT_LE(t, a.latest);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+#include "engine/animation/Animator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/animation/AnimatorController.h"
+#include "engine/core/Time.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+using engine::Animator;
+using engine::AnimatorController;
+using engine::Json;
+using Trace = std::vector<std::string>;
+
+// Times are binary fractions, so clip times land on event times exactly.
+constexpr const char* kController = R"({
+  "defaultState": "Idle",
+  "states": [
+    {"name": "Idle", "length": 1, "loop": true},
+    {"name": "Swing", "length": 1, "events": [
+        {"time": 1, "method": "End"}, {"time": 0, "method": "Start"},
+        {"time": 0.25, "method": "Quarter"}, {"time": 0.5, "method": "Half"}]},
+    {"name": "Spin", "length": 0.25, "loop": true, "events": [
+        {"time": 0, "method": "Lap"}, {"time": 0.125, "method": "Mid"}]},
+    {"name": "Switcher", "length": 1, "events": [
+        {"time": 0.125, "method": "Early"}, {"time": 0.25, "method": "Switch"}, {"time": 0.25, "method": "Same"},
+        {"time": 0.375, "method": "Late"}]},
+    {"name": "Other", "length": 1, "events": [{"time": 0, "method": "OtherStart"}]}
+  ]})";
+
+class Probe : public engine::Component {
+public:
+    Trace* trace = nullptr;
+    void Update() override {
+        if (trace) trace->push_back("Update");
+    }
+    void LateUpdate() override {
+        if (trace) trace->push_back("LateUpdate");
+    }
+};
+
+class AnimatorTest : public testing_support::EngineTest {
+protected:
+    std::unique_ptr<AnimatorController> controller;
+    Animator* animator = nullptr;
+    Trace trace;
+    // What the next event handler does besides recording itself.
+    std::function<void(const std::string&)> onEvent;
+
+    void SetUp() override {
+        std::string error;
+        controller = AnimatorController::FromJson(Json::parse(kController), "Test", "Test.json", &error);
+        ASSERT_TRUE(controller) << error;
+        auto* go = scene().CreateGameObject("Figure");
+        animator = go->AddComponent<Animator>();
+        for (const char* m : {"End", "Start", "Quarter", "Half", "Lap", "Mid", "Early", "Switch", "Same", "Late",
+                              "OtherStart"}) {
+            animator->RegisterEvent(m, [this, m] {
+                trace.push_back(m);
+                if (onEvent) onEvent(m);
+            });
+        }
+        animator->SetController(controller.get());
+    }
+    // Plays a state and runs the frame that starts it.
+    void Start(const char* state) {
+        animator->Play(state);
+        engine.Step(1 / 64.f);
+        ASSERT_EQ(animator->CurrentStateName(), state);
+        ASSERT_EQ(animator->stateTime(), 0.0f);
+    }
+    Trace Take() {
+        Trace t;
+        t.swap(trace);
+        return t;
+    }
+};
+
+TEST_F(AnimatorTest, EventsFireOnceWhenTheirTimeIsReachedOrCrossed) {
+    const struct {
+        const char* name;
+        const char* state;
+        std::vector<float> frames;
+        std::vector<Trace> fired;  // per frame
+        float endTime;
+    } cases[] = {
+        {"exact bounds", "Swing", {0.25f, 0.125f, 0.125f, 0.25f, 0.25f, 0.25f},
+         {{"Quarter"}, {}, {"Half"}, {}, {"End"}, {}}, 1.0f},
+        {"just short, then over", "Swing", {0.2499f, 0.0002f, 0.2498f, 0.0002f},
+         {{}, {"Quarter"}, {}, {"Half"}}, 0.5001f},
+        {"a long frame crosses several, in order", "Swing", {0.1875f, 0.3125f}, {{}, {"Quarter", "Half"}}, 0.5f},
+        {"the end stops a one-shot clip", "Swing", {0.3125f, 0.3125f, 0.3125f, 0.3125f, 0.3125f},
+         {{"Quarter"}, {"Half"}, {}, {"End"}, {}}, 1.0f},
+        {"a loop fires every lap, lap ends included", "Spin", {0.125f, 0.125f, 0.3125f, 0.0625f},
+         {{"Mid"}, {"Lap"}, {"Mid", "Lap"}, {"Mid"}}, 0.125f},
+        {"more than a lap in one frame", "Spin", {0.3125f, 0.3125f}, {{"Mid", "Lap"}, {"Mid", "Lap", "Mid"}}, 0.125f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(c.state);
+        const Trace started = Take();
+        // Time 0 fires as the state starts.
+        EXPECT_EQ(started, Trace{std::string(c.state) == "Swing" ? "Start" : "Lap"});
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            engine.Step(c.frames[i]);
+            EXPECT_EQ(Take(), c.fired[i]) << "frame " << i;
+        }
+        EXPECT_NEAR(animator->stateTime(), c.endTime, 1e-5f);
+    }
+}
+
+TEST_F(AnimatorTest, PlayTakesEffectInTheAnimatorPhaseNeverInsideTheCall) {
+    Trace order;
+    auto* probe = scene().CreateGameObject("Probe")->AddComponent<Probe>();
+    probe->trace = &order;
+    onEvent = [&](const std::string& m) { order.push_back(m); };
+    Frames(1);
+    order.clear();
+
+    animator->Play("Swing");
+    EXPECT_TRUE(trace.empty()) << "no event inside Play";
+    EXPECT_EQ(animator->CurrentStateName(), "Idle") << "until the next evaluation";
+    engine.Step(1 / 64.f);
+    EXPECT_EQ(order, (Trace{"Update", "Start", "LateUpdate"}));
+    EXPECT_EQ(animator->CurrentStateName(), "Swing");
+
+    // Playing the running state again restarts it.
+    Frames(20, 1 / 64.f);
+    Take();
+    animator->Play("Swing");
+    engine.Step(1 / 64.f);
+    EXPECT_EQ(Take(), Trace{"Start"});
+    EXPECT_EQ(animator->stateTime(), 0.0f);
+}
+
+TEST_F(AnimatorTest, AStateChangeInsideAnEventDropsTheOldClipsRemainingEvents) {
+    const struct {
+        const char* name;
+        void (*inSwitch)(Animator&, AnimatorController*);
+        Trace nextFrame;
+        const char* stateAfter;
+    } cases[] = {
+        {"Play from the event", [](Animator& a, AnimatorController*) { a.Play("Other"); }, {"OtherStart"}, "Other"},
+        {"Play the same state", [](Animator& a, AnimatorController*) { a.Play("Switcher"); }, {}, "Switcher"},
+        {"controller swapped", [](Animator& a, AnimatorController* c) { a.SetController(c); }, {}, "Idle"},
+        {"animator disabled", [](Animator& a, AnimatorController*) { a.SetEnabled(false); }, {}, "Switcher"},
+        {"unknown state: nothing changes", [](Animator& a, AnimatorController*) { a.Play("Nope"); }, {"Late"}, "Switcher"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        animator->SetEnabled(true);
+        Start("Switcher");
+        Take();
+        onEvent = [&](const std::string& m) {
+            if (m == "Switch") c.inSwitch(*animator, controller.get());
+        };
+        engine.Step(0.3125f);  // crosses Early, Switch, Same (same time as Switch) and nearly Late
+        onEvent = nullptr;
+        // "Same" shares Switch's time but is an event of its own: it goes with the old clip.
+        if (std::string(c.name).starts_with("unknown"))
+            EXPECT_EQ(Take(), (Trace{"Early", "Switch", "Same"}));
+        else
+            EXPECT_EQ(Take(), (Trace{"Early", "Switch"}));
+        engine.Step(0.125f);
+        EXPECT_EQ(Take(), c.nextFrame);
+        EXPECT_EQ(animator->CurrentStateName(), c.stateAfter);
+    }
+}
+
+TEST_F(AnimatorTest, UnknownStatesAndMissingMethodsWarnWithoutChangingAnything) {
+    animator->Play("Swing");
+    animator->Play("Jump");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Animator on 'Figure': no state 'Jump' in controller 'Test'"));
+    engine.Step(1 / 64.f);
+    EXPECT_EQ(animator->CurrentStateName(), "Swing") << "the earlier Play still holds";
+
+    // A method nobody registered warns once, however often its event fires.
+    auto* bare = scene().CreateGameObject("Bare")->AddComponent<Animator>();
+    bare->SetController(controller.get());
+    bare->Play("Spin");
+    Frames(20, 1 / 16.f);
+    EXPECT_EQ(log.Count("Animator on 'Bare': no method 'Lap' registered for the event of state 'Spin'"), 1u);
+    EXPECT_EQ(log.Count("Animator on 'Bare': no method 'Mid'"), 1u);
+
+    auto* none = scene().CreateGameObject("Empty")->AddComponent<Animator>();
+    none->Play("Idle");
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Animator on 'Empty': no controller to play 'Idle'"));
+    EXPECT_EQ(none->CurrentStateName(), "");
+}
+
+TEST_F(AnimatorTest, TimeScaleZeroFreezesClipsAndPendingPlays) {
+    Start("Swing");
+    Take();
+    engine::Time::SetTimeScale(0);
+    animator->Play("Other");
+    Frames(30);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(animator->CurrentStateName(), "Swing");
+    EXPECT_EQ(animator->stateTime(), 0.0f);
+    engine::Time::SetTimeScale(0.5f);
+    engine.Step(1 / 64.f);
+    EXPECT_EQ(Take(), Trace{"OtherStart"});
+    engine.Step(0.5f);  // capped to a third of a second, then halved
+    EXPECT_NEAR(animator->stateTime(), 1 / 6.f, 1e-5f);
+}
+
+TEST_F(AnimatorTest, HandlersOfADestroyedReceiverAreDropped) {
+    auto* go = scene().CreateGameObject("Listener");
+    auto* receiver = go->AddComponent<Probe>();
+    int calls = 0;
+    animator->RegisterEvent("Quarter", receiver, [&calls] { ++calls; });
+    Start("Swing");
+    engine.Step(0.25f);
+    EXPECT_EQ(calls, 1);
+
+    engine::Object::Destroy(go);
+    Frames(1);
+    Start("Swing");
+    engine.Step(0.25f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(Take().back(), "Quarter") << "the other handler still runs";
+
+    animator->RegisterEvent("Half", animator, [&calls] { calls += 10; });
+    animator->UnregisterEvents(animator);
+    engine.Step(0.25f);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(AnimatorTest, SpriteFramesSpreadEvenlyOverTheClip) {
+    std::string error;
+    auto c = AnimatorController::FromJson(Json::parse(R"({"defaultState": "Run", "states": [
+        {"name": "Run", "length": 1, "loop": true, "frames": ["a.png", "b.png", "c.png", "d.png"]}]})"),
+                                          "Frames", "Frames.json", &error);
+    ASSERT_TRUE(c) << error;
+    animator->SetController(c.get());
+    const struct {
+        float step;
+        const char* frame;
+    } steps[] = {{1 / 64.f, "a.png"}, {0.25f - 2 / 64.f, "a.png"}, {1 / 64.f, "b.png"},
+                 {0.25f, "c.png"},  {0.25f, "d.png"},           {0.25f, "a.png"}};
+    engine.Step(1 / 64.f);  // starts at time 0
+    for (const auto& s : steps) {
+        engine.Step(s.step);
+        EXPECT_EQ(animator->currentFrame(), s.frame) << animator->stateTime();
+    }
+    animator->SetController(controller.get());
+    EXPECT_EQ(animator->currentFrame(), "");
+}
+
+}  // namespace

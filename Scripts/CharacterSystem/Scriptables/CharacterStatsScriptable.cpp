@@ -1,0 +1,24 @@
+#include "Scripts/CharacterSystem/Scriptables/CharacterStatsScriptable.h"
+
+#include "engine/animation/AnimatorController.h"
+#include "engine/core/Reflection.h"
+
+namespace Tarrowind::CharacterSystem::Scriptables {
+
+void CharacterStatsScriptable::Reflect(engine::TypeBuilder<CharacterStatsScriptable>& t) {
+    using P = std::pair<float, float>;
+    t.CreateAssetMenu("CharacterStats", "Quorrel/Character/CharacterStats", 0);
+    t.Field("characterName", &CharacterStatsScriptable::characterName, {.header = "Basic Info"});
+    t.Field("runningToBaseSpeed", &CharacterStatsScriptable::runningToBaseSpeed, {.header = "Gameplay Stats", .range = P{1.f, 100.f}});
+    t.Field("runningFieldSpeed", &CharacterStatsScriptable::runningFieldSpeed, {.range = P{1.f, 100.f}});
+    t.Field("runningToPositionsMin", &CharacterStatsScriptable::runningToPositionsMin, {.range = P{1.f, 100.f}});
+    t.Field("runningToPositionsMax", &CharacterStatsScriptable::runningToPositionsMax, {.range = P{1.f, 100.f}});
+    t.Field("battingPower", &CharacterStatsScriptable::battingPower, {.range = P{1.f, 30.f}});
+    t.Field("throwingStrength", &CharacterStatsScriptable::throwingStrength, {.range = P{1.f, 200.f}});
+    t.Field("catchRadius", &CharacterStatsScriptable::catchRadius, {.range = P{1.f, 30.f}});
+    t.Field("animatorController", &CharacterStatsScriptable::animatorController, {.header = "Visuals"});
+}
+
+ENGINE_REGISTER_TYPE(CharacterStatsScriptable);
+
+}  // namespace Tarrowind::CharacterSystem::Scriptables

@@ -1,0 +1,36 @@
+#pragma once
+#include <string>
+
+#include "engine/core/ScriptableObject.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+class AnimatorController;
+}
+
+namespace Tarrowind::CharacterSystem::Scriptables {
+
+// One selectable character's numbers, shared by every figure of the team that plays him.
+// The ranges are the inspector's slider bounds; nothing clamps at run time.
+class CharacterStatsScriptable : public engine::ScriptableObject {
+public:
+    static void Reflect(engine::TypeBuilder<CharacterStatsScriptable>& t);
+
+    std::string characterName = "New Player";
+    float runningToBaseSpeed = 5.f;
+    float runningFieldSpeed = 5.f;
+    float runningToPositionsMin = 5.f;
+    float runningToPositionsMax = 5.f;
+    float battingPower = 5.f;
+    float throwingStrength = 5.f;
+    float catchRadius = 5.f;
+
+    // Set in the asset only; nothing writes them at run time.
+    engine::AnimatorController* AnimatorController() const { return animatorController; }
+
+private:
+    engine::AnimatorController* animatorController = nullptr;
+};
+
+}  // namespace Tarrowind::CharacterSystem::Scriptables

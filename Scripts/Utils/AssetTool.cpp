@@ -28,6 +28,15 @@ bool IsSafeName(std::string_view name) {
     return std::none_of(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; });
 }
 
+// Field values are floats; written as doubles they would read 0.14499999582767487.
+void ShortenFloats(nlohmann::ordered_json& j) {
+    if (j.is_number_float()) {
+        j = std::stod(fmt::format("{}", static_cast<float>(j.get<double>())));
+    } else if (j.is_structured()) {
+        for (auto& child : j) ShortenFloats(child);
+    }
+}
+
 }  // namespace
 
 std::vector<AssetTool::CreationEntry> AssetTool::CreationEntries() {
@@ -55,14 +64,15 @@ std::string AssetTool::FormatEntries(const std::vector<CreationEntry>& entries) 
     return out;
 }
 
-std::optional<engine::Json> AssetTool::Defaults(std::string_view typeName, const std::string& id, std::string* error) {
+std::optional<nlohmann::ordered_json> AssetTool::Defaults(std::string_view typeName, const std::string& id, std::string* error) {
     const engine::TypeInfo* t = FindAssetType(typeName, error);
     if (!t) return std::nullopt;
     const std::unique_ptr<engine::Object> instance = t->create();
-    engine::Json j = engine::Json::object();
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["type"] = t->name;
     j["id"] = id;
     for (const engine::FieldInfo& f : t->fields) j[f.name] = f.write(*instance);
+    ShortenFloats(j);
     return j;
 }
 

@@ -25,9 +25,9 @@ public:
     // One line per entry: menu path, default file name, order ("-" when none), type.
     static std::string FormatEntries(const std::vector<CreationEntry>& entries);
 
-    // The file content of a new asset of `typeName` with id `id`: every field at its default.
-    // Null, with `error` set, for a name that is not an asset type.
-    static std::optional<engine::Json> Defaults(std::string_view typeName, const std::string& id, std::string* error);
+    // The file content of a new asset of `typeName` with id `id`: type, id, then every field at
+    // its default in declaration order. Null, with `error` set, for a name that is not an asset type.
+    static std::optional<nlohmann::ordered_json> Defaults(std::string_view typeName, const std::string& id, std::string* error);
 
     struct NewAsset {
         std::string typeName;

@@ -1,0 +1,30 @@
+#pragma once
+// The trigger volume at a batter's toss spot. It asks for the ball to be reset to its own
+// position: on demand when the batter reaches the plate, and by itself when a tossed ball that was
+// never struck falls back into it.
+#include "engine/core/Component.h"
+
+namespace engine {
+class Collider;
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+namespace Tarrowind::GameSystem::Scriptables {
+class BallStateSignalScriptable;
+}
+
+namespace Tarrowind::GameSystem::Views {
+
+class TossView : public engine::Component {
+public:
+    static void Reflect(engine::TypeBuilder<TossView>& t);
+
+    void ForceResetBall();
+    void OnTriggerEnter(engine::Collider& other) override;
+
+private:
+    // Signals
+    Scriptables::BallStateSignalScriptable* ballStateSignal = nullptr;
+};
+
+}  // namespace Tarrowind::GameSystem::Views

@@ -1,0 +1,122 @@
+#pragma once
+// Engine-internal: the Bullet side of bodies and colliders. Only engine/physics sources include
+// this; game code sees none of it.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class Rigidbody;
+
+namespace detail {
+
+inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+constexpr std::uint64_t kNoPose = std::numeric_limits<std::uint64_t>::max();
+
+struct PhysicsWorldState;
+
+struct ColliderBackend {
+    std::weak_ptr<PhysicsWorldState> world;
+    bool registered = false;
+    bool ignored = false;  // a second collider on a body's object
+    bool warned = false;
+    Rigidbody* body = nullptr;  // the body this collider shapes
+    std::unique_ptr<btCollisionShape> primitive;
+    std::unique_ptr<btCompoundShape> compound;        // when the shape sits off the frame's origin
+    std::unique_ptr<btCollisionObject> staticObject;  // when no body owns the shape
+    bool staticInWorld = false;
+    Vector3 builtScale{1.f};
+    std::uint64_t syncedPose = kNoPose;
+
+    btCollisionShape* shape() const { return compound ? static_cast<btCollisionShape*>(compound.get()) : primitive.get(); }
+};
+
+struct RigidbodyBackend {
+    std::weak_ptr<PhysicsWorldState> world;
+    bool registered = false;
+    bool inWorld = false;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btSphereShape> placeholder;  // a body without a collider touches nothing
+    Collider* collider = nullptr;
+    Vector3 pendingForce{0.f};
+    Vector3 pendingAcceleration{0.f};
+    Vector3 preStepVelocity{0.f};
+    std::uint64_t writtenPose = kNoPose;
+    // Bullet's per-step damping for the step length it was computed for.
+    float dampingStep = -1.f;
+    float dampingFor[2] = {-1.f, -1.f};
+};
+
+// Bullet's world with speculative contacts turned off: a fast body is clamped at its time of
+// impact instead, and its contact starts (and reports) in the next step at the surface.
+class EngineDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
+};
+
+// Reaches the private Bullet side of bodies and colliders from the physics sources.
+struct PhysicsAccess {
+    template <class C>
+    static auto& Backend(C& c) {
+        return c.backend_;
+    }
+    template <class R>
+    static auto& StoredVelocity(R& r) {
+        return r.velocity_;
+    }
+    template <class R>
+    static auto& StoredAngularVelocity(R& r) {
+        return r.angularVelocity_;
+    }
+};
+
+// Bodies and colliders enter and leave the world through these; `refresh` rebuilds the rest of the
+// object (not from destructors, where the object is half gone).
+void RegisterBody(PhysicsWorldState& s, const std::shared_ptr<PhysicsWorldState>& self, Rigidbody& body);
+void UnregisterBody(PhysicsWorldState& s, Rigidbody& body, bool refresh);
+void RegisterCollider(PhysicsWorldState& s, const std::shared_ptr<PhysicsWorldState>& self, Collider& collider);
+void UnregisterCollider(PhysicsWorldState& s, Collider& collider, bool refresh);
+// Takes everything of one object out of the world and puts it back as its components now say.
+void RefreshObject(PhysicsWorldState& s, GameObject* go, bool zeroVelocity);
+
+using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+
+struct PhysicsWorldState {
+    PhysicsWorldState();
+    ~PhysicsWorldState();
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    std::unique_ptr<EngineDynamicsWorld> world;
+
+    std::vector<Rigidbody*> bodies;
+    std::vector<Collider*> colliders;
+    // Collider pairs (by instance id) in touch at the end of the last step.
+    std::set<PairKey> overlapping;  // with a trigger
+    std::set<PairKey> touching;     // solid contacts
+    std::int64_t steps = 0;
+    bool stepping = false;
+};
+
+}  // namespace detail
+}  // namespace engine

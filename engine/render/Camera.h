@@ -1,0 +1,54 @@
+#pragma once
+// A perspective camera looking along its transform's forward (+z). Its pixel size is its viewport
+// share of the screen (engine::Screen; headless runs keep the screen's default size).
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/render/Ray.h"
+
+namespace engine {
+
+template <class T>
+class TypeBuilder;
+
+class Camera final : public Component {
+public:
+    static void Reflect(TypeBuilder<Camera>& t);
+
+    // The first enabled camera marked `isMain` on an active object of the active scene, in scene
+    // order; null when there is none.
+    static Camera* Main();
+
+    bool isMain() const { return isMain_; }
+    void SetIsMain(bool v) { isMain_ = v; }
+    // Vertical, in degrees.
+    float fieldOfView() const { return fieldOfView_; }
+    void SetFieldOfView(float degrees) { fieldOfView_ = degrees; }
+    float nearClipPlane() const { return nearClipPlane_; }
+    void SetNearClipPlane(float d) { nearClipPlane_ = d; }
+    float farClipPlane() const { return farClipPlane_; }
+    void SetFarClipPlane(float d) { farClipPlane_ = d; }
+    // Share of the screen, from its lower-left corner (0..1).
+    Vector2 viewportPosition() const { return viewportPosition_; }
+    Vector2 viewportSize() const { return viewportSize_; }
+    void SetViewport(const Vector2& position, const Vector2& size);
+
+    int pixelWidth() const;
+    int pixelHeight() const;
+    float aspect() const;
+
+    // Pixels from the screen's lower-left corner; z is the distance along the camera's forward
+    // axis (negative behind the camera).
+    Vector3 WorldToScreenPoint(const Vector3& world) const;
+    // From the near plane through the pixel (z of the argument is ignored).
+    Ray ScreenPointToRay(const Vector3& screen) const;
+
+private:
+    bool isMain_ = false;
+    float fieldOfView_ = 60.f;
+    float nearClipPlane_ = 0.3f;
+    float farClipPlane_ = 1000.f;
+    Vector2 viewportPosition_{0.f, 0.f};
+    Vector2 viewportSize_{1.f, 1.f};
+};
+
+}  // namespace engine

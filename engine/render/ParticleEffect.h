@@ -1,0 +1,34 @@
+#pragma once
+// A burst of particles at its object's position. Headless it counts its plays and remembers where.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+template <class T>
+class TypeBuilder;
+
+class ParticleEffect final : public Component {
+public:
+    static void Reflect(TypeBuilder<ParticleEffect>& t);
+
+    // Starts the burst again from its beginning, where the object is now.
+    void Play();
+    void Stop();
+    bool isPlaying() const { return playing_; }
+    int playCount() const { return static_cast<int>(playPositions_.size()); }
+    const std::vector<Vector3>& playPositions() const { return playPositions_; }
+    float duration() const { return duration_; }
+
+    void Update() override;
+
+private:
+    float duration_ = 1.f;
+    bool playing_ = false;
+    double startedAt_ = 0.0;
+    std::vector<Vector3> playPositions_;
+};
+
+}  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/core/AssetRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -32,6 +33,8 @@ int RunHeadless(const HeadlessOptions& o) {
     const std::filesystem::path root = o.assetsRoot.empty() ? DefaultAssetsRoot() : o.assetsRoot;
 
     Engine engine;
+    // Controllers are read while the data assets load, so the folder is set first.
+    engine.Module<AnimationSystem>().SetDirectory(root / "Animation");
     std::string error;
     if (!engine.assets().LoadDirectory(root / "Data", &error)) {
         Debug::LogError(error);

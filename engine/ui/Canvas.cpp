@@ -1,21 +1,16 @@
 #include "engine/ui/Canvas.h"
 
 #include "engine/core/GameObject.h"
-#if __has_include("engine/render/Camera.h")
 #include "engine/render/Camera.h"
-#define QUORREL_HAS_CAMERA 1
-#endif
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
 
 namespace engine {
 
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
-    t.Field("renderMode", &Canvas::renderMode);
-#ifdef QUORREL_HAS_CAMERA
-    t.Field("worldCamera", &Canvas::worldCamera);
-#endif
-    t.Field("scaleFactor", &Canvas::scaleFactor);
+    t.Field("renderMode", &Canvas::renderMode)
+        .Field("worldCamera", &Canvas::worldCamera)
+        .Field("scaleFactor", &Canvas::scaleFactor);
 }
 
 void Canvas::Awake() {
@@ -27,10 +22,8 @@ Camera* Canvas::camera() const { return renderMode == CanvasRenderMode::ScreenSp
 RectTransform* Canvas::rectTransform() const { return gameObject() ? gameObject()->GetComponent<RectTransform>() : nullptr; }
 
 Vector2 Canvas::pixelSize() const {
-#ifdef QUORREL_HAS_CAMERA
     if (const Camera* c = camera())
         return {static_cast<float>(c->pixelWidth()), static_cast<float>(c->pixelHeight())};
-#endif
     return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 

@@ -4,11 +4,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#if __has_include("engine/render/Camera.h")
 #include "engine/render/Camera.h"
-#define QUORREL_HAS_CAMERA 1
-#endif
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Screen.h"
 
 namespace engine {
 
@@ -119,16 +117,14 @@ bool RectTransform::ScreenPointToLocalPointInRectangle(const RectTransform* rect
     if (!rect || !rect->IsAlive() || !std::isfinite(screenPoint.x) || !std::isfinite(screenPoint.y)) return false;
     const Canvas* canvas = rect->rootCanvas();
     if (!canvas) return false;
-    Vector2 frame;
+    // The pixels the canvas covers: the camera's viewport, or the whole screen.
+    Vector2 origin(0.f), frame;
     if (camera) {
-#ifdef QUORREL_HAS_CAMERA
         if (!camera->IsAlive()) return false;
+        origin = Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())) * camera->viewportPosition();
         frame = Vector2(static_cast<float>(camera->pixelWidth()), static_cast<float>(camera->pixelHeight()));
-#else
-        return false;
-#endif
     } else {
-        frame = canvas->pixelSize();
+        frame = Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
     }
     if (!(frame.x > 0.f) || !(frame.y > 0.f)) return false;
     Vector2 position, scale;
@@ -136,7 +132,7 @@ bool RectTransform::ScreenPointToLocalPointInRectangle(const RectTransform* rect
     if (std::fabs(scale.x) < 1e-12f || std::fabs(scale.y) < 1e-12f) return false;
     // The root's pivot sits at its share of the frame; canvas units are pixels over the scale.
     const Vector2 rootPivot = canvas->rectTransform() ? canvas->rectTransform()->pivot() : Vector2(0.5f);
-    const Vector2 canvasPoint = (screenPoint - frame * rootPivot) / canvas->EffectiveScale();
+    const Vector2 canvasPoint = (screenPoint - origin - frame * rootPivot) / canvas->EffectiveScale();
     const Vector2 local = (canvasPoint - position) / scale;
     if (!std::isfinite(local.x) || !std::isfinite(local.y)) return false;
     localPoint = local;

@@ -44,7 +44,8 @@ public:
     bool IsRoot() const;
 
     // Screen pixels (origin bottom-left) into this rectangle's local space. `camera` is the one
-    // drawing the canvas, null for a canvas drawn over the screen. False, and (0, 0), when the
+    // drawing the canvas, null for a canvas drawn over the screen: the canvas then covers the
+    // camera's viewport, or the whole screen. False, and (0, 0), when the
     // rectangle is not in a canvas, is collapsed, or the point or the camera cannot be used.
     static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, const Vector2& screenPoint,
                                                    const Camera* camera, Vector2& localPoint);

@@ -6,10 +6,7 @@
 
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Transform.h"
-#if __has_include("engine/render/Camera.h")
 #include "engine/render/Camera.h"
-#define QUORREL_HAS_CAMERA 1
-#endif
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -128,31 +125,36 @@ TEST_F(UiTest, ScreenPointsConvertIntoNestedRectanglesOverTheScreen) {
     EXPECT_FALSE(item->ContainsScreenPoint({800, 600}, nullptr));
 }
 
-#ifdef QUORREL_HAS_CAMERA
-TEST_F(UiTest, ACameraCanvasMapsThroughTheCamerasPixels) {
-    Canvas* canvas = MakeCanvas();
+TEST_F(UiTest, ACameraCanvasMapsThroughTheCamerasViewport) {
+    Canvas* canvas = MakeCanvas(2.f);
     auto* camGo = scene().CreateGameObject("Main Camera");
     auto* cam = camGo->AddComponent<engine::Camera>();
+    cam->SetViewport({0.5f, 0.f}, {0.5f, 0.5f});  // the lower-right quarter: 400 x 300 from (400, 0)
     canvas->renderMode = engine::CanvasRenderMode::ScreenSpaceCamera;
     canvas->worldCamera = cam;
     EXPECT_EQ(canvas->camera(), cam);
-    const Vector2 camPixels(static_cast<float>(cam->pixelWidth()), static_cast<float>(cam->pixelHeight()));
-    ExpectVec(canvas->rectTransform()->size(), camPixels, "sized to the camera");
+    ExpectVec(canvas->rectTransform()->size(), {200, 150}, "sized to the camera over the scale");
+    struct Case {
+        Vector2 screen, local;
+    };
+    const Case cases[] = {{{600, 150}, {0, 0}}, {{400, 0}, {-100, -75}}, {{660, 110}, {30, -20}}};
+    for (const Case& c : cases) {
+        Vector2 local;
+        ASSERT_TRUE(RectTransform::ScreenPointToLocalPointInRectangle(canvas->rectTransform(), c.screen, cam, local));
+        ExpectVec(local, c.local, engine::ToString(c.screen));
+    }
+    // The same points over the screen (no camera) measure from the screen's centre.
     Vector2 local;
-    ASSERT_TRUE(RectTransform::ScreenPointToLocalPointInRectangle(canvas->rectTransform(), camPixels * 0.5f + Vector2(30, -40),
-                                                                  cam, local));
-    ExpectVec(local, {30, -40}, "centre of the camera's view is the root's pivot");
+    ASSERT_TRUE(RectTransform::ScreenPointToLocalPointInRectangle(canvas->rectTransform(), {600, 150}, nullptr, local));
+    ExpectVec(local, {100, -75}, "overlay");
 
-    // Overlay mode ignores the camera field.
     canvas->renderMode = engine::CanvasRenderMode::ScreenSpaceOverlay;
-    EXPECT_EQ(canvas->camera(), nullptr);
-    // A destroyed camera can no longer map points.
+    EXPECT_EQ(canvas->camera(), nullptr) << "overlay mode ignores the camera field";
     canvas->renderMode = engine::CanvasRenderMode::ScreenSpaceCamera;
     engine::Object::DestroyImmediate(camGo);
     EXPECT_EQ(canvas->camera(), nullptr);
-    ExpectVec(canvas->rectTransform()->size(), {800, 600}, "back to the screen");
+    ExpectVec(canvas->rectTransform()->size(), {400, 300}, "back to the screen");
 }
-#endif
 
 TEST_F(UiTest, ConversionFailsCleanlyOutsideACanvas) {
     Canvas* canvas = MakeCanvas();

@@ -1,0 +1,81 @@
+#pragma once
+// The batting aim: a crosshair fixed on the screen, shown while the tossed ball rises and tinted
+// by how far the ball's projection is from it; that distance grades the swing.
+#include <string>
+
+#include "Scripts/GameSystem/Enums/BallState.h"
+#include "Scripts/GameSystem/Interfaces/IBall.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class Camera;
+class Canvas;
+class Image;
+class RectTransform;
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+namespace Tarrowind::GameSystem::Scriptables {
+class BallStateSignalScriptable;
+}
+
+namespace Tarrowind::GameSystem::Controllers {
+
+class AimingController : public engine::Component {
+public:
+    using IBall = Interfaces::IBall;
+    using BallState = Enums::BallState;
+
+    float GetDistanceFromCrosshair() const;
+    std::string GetAccuracyLevel() const;
+    float GetForceMultiplier() const;
+    engine::Vector2 GetCrosshairScreenPosition() const { return fixedCrosshairPosition; }
+    void SetCrosshairPosition(engine::Vector2 newScreenPosition);
+
+    void UpdateActualBallState(IBall* ball, BallState state);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnDrawGizmos(engine::Gizmos& gizmos) override;
+
+    static void Reflect(engine::TypeBuilder<AimingController>& t);
+
+private:
+    void SetFixedCrosshairPosition();
+    void UpdateCrosshairVisibility();
+    void UpdateCrosshairColor();
+    engine::Color ZoneColor(float distance) const;
+    // Converts into the canvas's rectangle and moves the crosshair; false without a canvas.
+    bool MoveCrosshairTo(engine::Vector2 screenPoint, engine::Vector2& local);
+
+    // Editor-set.
+    Scriptables::BallStateSignalScriptable* ballStateSignal = nullptr;
+    engine::Ref<engine::Canvas> canvas;
+    engine::Ref<engine::RectTransform> crosshair;
+    engine::Ref<engine::Image> crosshairImage;
+    float perfectZoneRadius = 80.f;
+    float goodZoneRadius = 120.f;
+    float maxDistance = 200.f;
+    float minForceMultiplier = 0.3f;
+    float maxForceMultiplier = 2.0f;
+    engine::Color perfectColor{0.f, 1.f, 0.f, 1.f};
+    engine::Color goodColor{1.f, 0.92156863f, 0.015686275f, 1.f};
+    engine::Color badColor{1.f, 0.f, 0.f, 1.f};
+    engine::Color defaultColor{1.f, 1.f, 1.f, 1.f};
+    engine::Vector2 crosshairScreenOffset{0.f, 0.f};
+    bool showDebugInfo = true;
+
+    // Run time.
+    engine::Ref<engine::Camera> gameCamera;
+    engine::Vector2 fixedCrosshairPosition{0.f, 0.f};
+    engine::Ref<engine::RectTransform> canvasRectTransform;
+    bool crosshairPositionSet = false;
+    engine::Ref<IBall> currentBall;
+    BallState currentBallState = BallState::Waiting;
+};
+
+}  // namespace Tarrowind::GameSystem::Controllers

@@ -1,0 +1,41 @@
+#include "Scripts/GameSystem/Views/AimingUI.h"
+
+#include "Scripts/GameSystem/Controllers/AimingController.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+namespace Tarrowind::GameSystem {
+
+namespace {
+engine::FieldOptions Header(const char* text) {
+    engine::FieldOptions o;
+    o.header = text;
+    return o;
+}
+}  // namespace
+
+void AimingUI::Reflect(engine::TypeBuilder<AimingUI>& t) {
+    t.Field("accuracyText", &AimingUI::accuracyText, Header("UI Elements"))
+        .Field("forceMultiplierText", &AimingUI::forceMultiplierText)
+        .Field("accuracySlider", &AimingUI::accuracySlider);
+}
+
+void AimingUI::Start() {
+    _aimingController = gameObject()->scene()->FindObjectOfType<Controllers::AimingController>();
+    if (!_aimingController) engine::Debug::LogError("No se encontró AimingSystem en la escena");
+}
+
+void AimingUI::Update() {
+    Controllers::AimingController* aim = _aimingController.get();
+    if (!aim) return;
+    if (accuracyText) accuracyText->SetText("Precisión: " + aim->GetAccuracyLevel());
+    if (forceMultiplierText) forceMultiplierText->SetText("Fuerza: " + engine::FormatPercent(aim->GetForceMultiplier(), 0));
+    if (accuracySlider) accuracySlider->SetValue(aim->GetForceMultiplier());
+}
+
+ENGINE_REGISTER_TYPE(AimingUI);
+
+}  // namespace Tarrowind::GameSystem

@@ -1,0 +1,33 @@
+#pragma once
+// The aim read-out: the accuracy word and the force multiplier, as text and on a slider.
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class Slider;
+class Text;
+template <class T>
+class TypeBuilder;
+}  // namespace engine
+namespace Tarrowind::GameSystem::Controllers {
+class AimingController;
+}
+
+namespace Tarrowind::GameSystem {
+
+class AimingUI : public engine::Component {
+public:
+    void Start() override;
+    void Update() override;
+
+    static void Reflect(engine::TypeBuilder<AimingUI>& t);
+
+private:
+    engine::Ref<engine::Text> accuracyText;
+    engine::Ref<engine::Text> forceMultiplierText;
+    engine::Ref<engine::Slider> accuracySlider;
+
+    engine::Ref<Controllers::AimingController> _aimingController;
+};
+
+}  // namespace Tarrowind::GameSystem

@@ -1,0 +1,283 @@
+#include "Scripts/CharacterSystem/Entities/CharacterEntity.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "Scripts/CharacterSystem/Controllers/AIController.h"
+#include "Scripts/CharacterSystem/Controllers/HumanController.h"
+#include "Scripts/CharacterSystem/Entities/ClassName.h"
+#include "Scripts/CharacterSystem/Roles/BatterRole.h"
+#include "Scripts/CharacterSystem/Roles/FielderRole.h"
+#include "Scripts/CharacterSystem/Scriptables/CharacterSignalScriptable.h"
+#include "Scripts/CharacterSystem/Scriptables/CharacterStatsScriptable.h"
+#include "Scripts/FieldSystem/Scriptables/BasementSignalScriptable.h"
+#include "Scripts/FieldSystem/Scriptables/FieldLayoutScriptable.h"
+#include "Scripts/GameSystem/Controllers/AimingController.h"
+#include "Scripts/GameSystem/Interfaces/IBall.h"
+#include "Scripts/GameSystem/Scriptables/BallStateSignalScriptable.h"
+#include "Scripts/GameSystem/Scriptables/LiveGameStatusScriptable.h"
+#include "Scripts/GameSystem/Scriptables/PlayResultSignalScriptable.h"
+#include "Scripts/GameSystem/Scriptables/RunnerArrivalSignalScriptable.h"
+#include "Scripts/GameSystem/Views/TossView.h"
+#include "Scripts/InputSystem/Scriptables/TouchSignalScriptable.h"
+#include "Scripts/InputSystem/TouchHandler.h"
+#include "Scripts/UISystem/Scriptables/ThrowUIStateSignalScriptable.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Retired.h"
+#include "engine/core/Transform.h"
+#include "engine/navigation/PathAgent.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace Tarrowind::CharacterSystem::Entities {
+
+namespace {
+constexpr float kFacingSpeedX = 0.1f;   // m/s sideways before the sprite turns
+constexpr float kTowardsPlusZ = 0.3f;   // above this the figure counts as running towards +z
+constexpr float kRunningRemaining = 0.2f;
+constexpr float kRunningSpeed = 0.1f;
+}  // namespace
+
+void CharacterEntity::Reflect(engine::TypeBuilder<CharacterEntity>& t) {
+    t.Field("controllerType", &CharacterEntity::controllerType);
+    t.Field("Stats", &CharacterEntity::Stats_);
+    t.Field("movementJoystick", &CharacterEntity::movementJoystick);
+    t.Field("currentVelocityMagnitude", &CharacterEntity::currentVelocityMagnitude);
+    t.Field("currentVelocityVector", &CharacterEntity::currentVelocityVector);
+    t.Field("velocityY", &CharacterEntity::velocityY);
+    t.Field("hasPath", &CharacterEntity::hasPath);
+    t.Field("pathPending", &CharacterEntity::pathPending);
+    t.Field("steeringTargetDebug", &CharacterEntity::steeringTargetDebug);
+    t.Field("remainingDistance", &CharacterEntity::remainingDistance);
+    t.Field("spriteRenderer", &CharacterEntity::spriteRenderer, {.required = true});
+    t.Field("animator", &CharacterEntity::animator, {.required = true});
+    t.Field("pathAgent", &CharacterEntity::pathAgent);
+    t.Field("tossView", &CharacterEntity::tossView);
+    t.Field("handAttach", &CharacterEntity::handAttach);
+    t.Field("playerIndicator", &CharacterEntity::playerIndicator,
+            {.tooltip = "Asigna aquí el objeto visual que funcionará como indicador de jugador activo."});
+    t.Field("swipeToTossIndicator", &CharacterEntity::swipeToTossIndicator,
+            {.tooltip = "Asigna aquí el objeto visual que indica al jugador que deslice hacia arriba para lanzar la pelota."});
+    t.Field("characterSignal", &CharacterEntity::characterSignal);
+    t.Field("ballStateSignal", &CharacterEntity::ballStateSignal);
+    t.Field("touchSignal", &CharacterEntity::touchSignal);
+    t.Field("runnerArrivalSignal", &CharacterEntity::runnerArrivalSignal);
+    t.Field("playResultSignal", &CharacterEntity::playResultSignal);
+    t.Field("basementSignal", &CharacterEntity::basementSignal);
+    t.Field("throwUIStateSignal", &CharacterEntity::throwUIStateSignal);
+    t.Field("liveGameStatus", &CharacterEntity::liveGameStatus);
+    t.Field("fieldLayout", &CharacterEntity::fieldLayout);
+}
+
+CharacterEntity::CharacterEntity() = default;
+
+CharacterEntity::~CharacterEntity() {
+    // Nothing of ours is on the stack at destruction; the role goes first, while its figure's
+    // events still exist.
+    currentRole_.reset();
+    controller_.reset();
+}
+
+// ---- set-up -------------------------------------------------------------------------------------
+
+void CharacterEntity::Init(CharacterStatsScriptable* stats, IBall* ball, GameSystem::Controllers::AimingController* aimingController,
+                           InputSystem::TouchHandler* touchHandler) {
+    Stats_ = stats;
+    ball_ = engine::Ref<IBall>(ball);
+    aimingController_ = engine::Ref<GameSystem::Controllers::AimingController>(aimingController);
+    touchHandler_ = engine::Ref<InputSystem::TouchHandler>(touchHandler);
+    if (!stats) return;
+    if (auto* anim = animator.get()) anim->SetController(stats->AnimatorController());
+}
+
+// ---- role and controller ------------------------------------------------------------------------
+
+void CharacterEntity::SetRole(std::unique_ptr<ICharacterRole> newRole) {
+    if (!newRole) return;
+    // A figure that is not enabled holds its role without entering it (see OnEnable).
+    const bool engaged = !asleep_;
+    if (engaged) {
+        if (ICharacterRole* old = currentRole_.get()) old->Exit();
+        if (ICharacterController* c = controller_.get()) c->OnExitRole(currentRole_.get());
+    }
+    // The old role may be the caller (a runner taking his base): it lives to the end of the frame.
+    engine::Retire(std::exchange(currentRole_, std::move(newRole)));
+    if (engaged) {
+        if (ICharacterController* c = controller_.get()) c->OnEnterRole(currentRole_.get());
+        if (ICharacterRole* role = currentRole_.get()) role->Enter(this);
+    }
+    UpdatePlayerIndicator();
+    if (ICharacterRole* role = currentRole_.get()) {
+        engine::Debug::Log(fmt::format("{0} ({1}) ha cambiado al rol: {2}", name(), engine::EnumName(controllerType),
+                                       ClassName(*role)));
+    }
+}
+
+void CharacterEntity::SetController(CharacterControllerType newType) {
+    const bool engaged = !asleep_;
+    if (engaged && controller_) {
+        if (ICharacterRole* role = currentRole_.get()) role->Exit();
+        if (ICharacterController* c = controller_.get()) c->OnExitRole(currentRole_.get());
+    }
+    controllerType = newType;
+    // The old controller may be the caller: it lives to the end of the frame, with no further call.
+    engine::Retire(std::exchange(controller_, CreateController(newType)));
+    if (engaged) {
+        if (ICharacterRole* role = currentRole_.get()) {
+            if (ICharacterController* c = controller_.get()) c->OnEnterRole(role);
+            if (ICharacterRole* again = currentRole_.get()) again->Enter(this);
+        }
+    }
+    UpdatePlayerIndicator();
+    engine::Debug::Log(fmt::format("{0} ha cambiado su controlador a: {1}", name(), engine::EnumName(newType)));
+}
+
+std::unique_ptr<CharacterEntity::ICharacterController> CharacterEntity::CreateController(CharacterControllerType type) {
+    if (type == CharacterControllerType::Human) return std::make_unique<Controllers::HumanController>(this);
+    return std::make_unique<Controllers::AIController>(this);
+}
+
+// ---- hooks --------------------------------------------------------------------------------------
+
+void CharacterEntity::Start() {
+    UpdatePlayerIndicator();
+    if (engine::GameObject* hint = swipeToTossIndicator.get()) hint->SetActive(false);
+}
+
+void CharacterEntity::Update() {
+    UpdateMovementAnimation();
+    if (ICharacterController* c = controller_.get()) c->OnUpdateRole();
+    if (ICharacterRole* role = currentRole_.get()) role->OnUpdate();
+    UpdateDebugInfo();
+}
+
+void CharacterEntity::OnEnable() {
+    RegisterAnimationEvents();
+    if (!asleep_) return;
+    asleep_ = false;
+    if (ICharacterRole* role = currentRole_.get()) {
+        if (ICharacterController* c = controller_.get()) c->OnEnterRole(role);
+        if (ICharacterRole* again = currentRole_.get()) again->Enter(this);
+    }
+}
+
+void CharacterEntity::OnDisable() {
+    if (engine::Animator* anim = eventsRegisteredOn_.get()) anim->UnregisterEvents(this);
+    eventsRegisteredOn_.Reset();
+    if (asleep_) return;
+    asleep_ = true;
+    // No handler of a role or controller may stay on a shared channel while the figure is away
+    // (a scene unload ends here too).
+    if (ICharacterRole* role = currentRole_.get()) {
+        role->Exit();
+        if (ICharacterController* c = controller_.get()) c->OnExitRole(currentRole_.get());
+    }
+}
+
+void CharacterEntity::OnDestroy() {
+    OnDisable();
+}
+
+void CharacterEntity::RegisterAnimationEvents() {
+    engine::Animator* anim = animator.get();
+    if (!anim || eventsRegisteredOn_.get() == anim) return;
+    if (engine::Animator* old = eventsRegisteredOn_.get()) old->UnregisterEvents(this);
+    anim->RegisterEvent("AnimationActionFinished", this, [this] { AnimationActionFinished(); });
+    anim->RegisterEvent("RaiseOnTossTriggered", this, [this] { RaiseOnTossTriggered(); });
+    anim->RegisterEvent("RaiseOnHitTriggered", this, [this] { RaiseOnHitTriggered(); });
+    anim->RegisterEvent("RaiseOnThrowTriggered", this, [this] { RaiseOnThrowTriggered(); });
+    eventsRegisteredOn_ = engine::Ref<engine::Animator>(anim);
+}
+
+// ---- movement and animation ---------------------------------------------------------------------
+
+void CharacterEntity::MoveTo(engine::Vector3 destination) {
+    if (engine::PathAgent* agent = pathAgent.get()) agent->SetDestination(destination);
+}
+
+float CharacterEntity::FacingXScale(float currentXScale, engine::Vector3 velocity) {
+    const float s = std::fabs(currentXScale);
+    if (velocity.x > kFacingSpeedX) return velocity.z > kTowardsPlusZ ? -s : s;
+    if (velocity.x < -kFacingSpeedX) return velocity.z > kTowardsPlusZ ? s : -s;
+    return currentXScale;
+}
+
+float CharacterEntity::MovementYFor(bool agentHasPath, bool isStopped, float remaining, engine::Vector3 velocity) {
+    if (!agentHasPath || isStopped || remaining < kRunningRemaining) return 0.f;
+    if (engine::Math::Magnitude(velocity) < kRunningSpeed) return 0.f;
+    return engine::Math::Normalized(velocity).z > kTowardsPlusZ ? 1.f : -1.f;
+}
+
+void CharacterEntity::UpdateMovementAnimation() {
+    if (_isAnimationLocked) return;
+    engine::Transform* t = transform();
+    engine::Vector3 scale = t->localScale();
+    engine::PathAgent* agent = pathAgent.get();
+    float x = scale.x;
+    if (dynamic_cast<Roles::BatterRole*>(currentRole_.get()))
+        x = std::fabs(scale.x);
+    else if (agent)
+        x = FacingXScale(scale.x, agent->velocity());
+    if (x != scale.x) {
+        scale.x = x;
+        t->SetLocalScale(scale);
+    }
+    if (agent)
+        ChangeMovementYAnimation(
+            MovementYFor(agent->hasPath(), agent->isStopped(), agent->remainingDistance(), agent->velocity()));
+    else
+        ChangeMovementYAnimation(0.f);
+}
+
+void CharacterEntity::ChangeMovementYAnimation(float movementY) {
+    const char* state = "Idle";
+    if (movementY == -1.f) {
+        state = "RunningDown";
+    } else if (movementY == 1.f) {
+        state = "RunningUp";
+        engine::Debug::Log(name() + ": Activando animación RunningUp");
+    }
+    engine::Animator* anim = animator.get();
+    if (!anim || anim->CurrentStateName() == state) return;
+    engine::Debug::Log(name() + ": Cambiando animación a " + state);
+    anim->Play(state);
+}
+
+void CharacterEntity::PlayAnimation(std::string_view animationName) {
+    _isAnimationLocked = true;
+    if (engine::Animator* anim = animator.get()) anim->Play(animationName);
+}
+
+void CharacterEntity::AnimationActionFinished() { _isAnimationLocked = false; }
+
+void CharacterEntity::UnlockAnimation() { _isAnimationLocked = false; }
+
+// ---- read-outs ----------------------------------------------------------------------------------
+
+void CharacterEntity::UpdatePlayerIndicator() {
+    engine::GameObject* marker = playerIndicator.get();
+    if (!marker) return;
+    const bool show = controllerType == CharacterControllerType::Human &&
+                      dynamic_cast<Roles::FielderRole*>(currentRole_.get()) != nullptr;
+    marker->SetActive(show);
+}
+
+void CharacterEntity::UpdateDebugInfo() {
+    engine::PathAgent* agent = pathAgent.get();
+    if (!agent) return;
+    hasPath = agent->hasPath();
+    pathPending = agent->pathPending();
+    steeringTargetDebug = agent->steeringTarget();
+    remainingDistance = agent->remainingDistance();
+    const engine::Vector3 v = agent->velocity();
+    currentVelocityMagnitude = engine::Math::Magnitude(v);
+    currentVelocityVector = v;
+    velocityY = v.y;
+}
+
+ENGINE_REGISTER_TYPE(CharacterEntity);
+
+}  // namespace Tarrowind::CharacterSystem::Entities

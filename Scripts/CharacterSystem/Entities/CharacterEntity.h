@@ -1,0 +1,208 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Scripts/CharacterSystem/Controllers/Interfaces/CharacterControllerType.h"
+#include "Scripts/CharacterSystem/Controllers/Interfaces/ICharacterController.h"
+#include "Scripts/CharacterSystem/Roles/Interfaces/ICharacterRole.h"
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+class Animator;
+class GameObject;
+class PathAgent;
+class SpriteRenderer;
+class Transform;
+}  // namespace engine
+namespace Tarrowind::CharacterSystem::Scriptables {
+class CharacterSignalScriptable;
+class CharacterStatsScriptable;
+}  // namespace Tarrowind::CharacterSystem::Scriptables
+namespace Tarrowind::FieldSystem::Scriptables {
+class BasementSignalScriptable;
+class FieldLayoutScriptable;
+}  // namespace Tarrowind::FieldSystem::Scriptables
+namespace Tarrowind::GameSystem::Controllers {
+class AimingController;
+}
+namespace Tarrowind::GameSystem::Interfaces {
+class IBall;
+}
+namespace Tarrowind::GameSystem::Scriptables {
+class BallStateSignalScriptable;
+class LiveGameStatusScriptable;
+class PlayResultSignalScriptable;
+class RunnerArrivalSignalScriptable;
+}  // namespace Tarrowind::GameSystem::Scriptables
+namespace Tarrowind::GameSystem::Views {
+class TossView;
+}
+namespace Tarrowind::InputSystem {
+class TouchHandler;
+}
+namespace Tarrowind::InputSystem::Scriptables {
+class TouchSignalScriptable;
+}
+namespace Tarrowind::UISystem::Scriptables {
+class ThrowUIStateSignalScriptable;
+}
+
+namespace Tarrowind::CharacterSystem::Entities {
+
+// One player figure: a sprite on a path agent, animated by state name. It holds one role (what it
+// does) and one controller (who decides), changes them in a fixed order, ticks both every frame,
+// faces and animates by its movement, relays its clips' events, and carries every reference its
+// roles and controllers need.
+class CharacterEntity : public engine::Component {
+public:
+    using ICharacterRole = Roles::Interfaces::ICharacterRole;
+    using ICharacterController = Controllers::Interfaces::ICharacterController;
+    using CharacterControllerType = Controllers::Interfaces::CharacterControllerType;
+    using CharacterStatsScriptable = Scriptables::CharacterStatsScriptable;
+    using IBall = GameSystem::Interfaces::IBall;
+    using RelayHandler = engine::Handler<>;
+
+    static void Reflect(engine::TypeBuilder<CharacterEntity>& t);
+
+    CharacterEntity();
+    ~CharacterEntity() override;
+
+    void Init(CharacterStatsScriptable* stats, IBall* ball, GameSystem::Controllers::AimingController* aimingController,
+              InputSystem::TouchHandler* touchHandler);
+    // The figure owns the role from here on; the one it replaces lives to the end of the frame.
+    void SetRole(std::unique_ptr<ICharacterRole> newRole);
+    // Builds a new controller of that kind on every call and restarts the current role under it.
+    void SetController(CharacterControllerType newType);
+    void MoveTo(engine::Vector3 destination);
+    void PlayAnimation(std::string_view animationName);
+    void ChangeMovementYAnimation(float movementY);
+
+    // Clears the animation lock without an animation event (the batter's exit).
+    void UnlockAnimation();
+
+    // Called by the clips' animation events.
+    void AnimationActionFinished();
+    void RaiseOnTossTriggered() const { onTossTriggered_.Raise(); }
+    void RaiseOnHitTriggered() const { onHitTriggered_.Raise(); }
+    void RaiseOnThrowTriggered() const { onThrowTriggered_.Raise(); }
+
+    template <class R, class M>
+    void AddOnTossTriggered(R* receiver, M method) { onTossTriggered_.Add(receiver, method); }
+    template <class R, class M>
+    void RemoveOnTossTriggered(R* receiver, M method) { onTossTriggered_.Remove(receiver, method); }
+    template <class R, class M>
+    void AddOnHitTriggered(R* receiver, M method) { onHitTriggered_.Add(receiver, method); }
+    template <class R, class M>
+    void RemoveOnHitTriggered(R* receiver, M method) { onHitTriggered_.Remove(receiver, method); }
+    template <class R, class M>
+    void AddOnThrowTriggered(R* receiver, M method) { onThrowTriggered_.Add(receiver, method); }
+    template <class R, class M>
+    void RemoveOnThrowTriggered(R* receiver, M method) { onThrowTriggered_.Remove(receiver, method); }
+    void AddOnTossTriggered(const RelayHandler& h) { onTossTriggered_.Add(h); }
+    void RemoveOnTossTriggered(const RelayHandler& h) { onTossTriggered_.Remove(h); }
+    void AddOnHitTriggered(const RelayHandler& h) { onHitTriggered_.Add(h); }
+    void RemoveOnHitTriggered(const RelayHandler& h) { onHitTriggered_.Remove(h); }
+    void AddOnThrowTriggered(const RelayHandler& h) { onThrowTriggered_.Add(h); }
+    void RemoveOnThrowTriggered(const RelayHandler& h) { onThrowTriggered_.Remove(h); }
+    std::size_t OnHitTriggeredCount() const { return onHitTriggered_.Count(); }
+
+    CharacterStatsScriptable* Stats() const { return Stats_; }
+    ICharacterController* Controller() const { return controller_.get(); }
+    ICharacterRole* CurrentRole() const { return currentRole_.get(); }
+    IBall* Ball() const { return ball_.get(); }
+    GameSystem::Controllers::AimingController* AimingController() const { return aimingController_.get(); }
+    InputSystem::TouchHandler* TouchHandler() const { return touchHandler_.get(); }
+
+    Scriptables::CharacterSignalScriptable* CharacterSignal() const { return characterSignal; }
+    GameSystem::Scriptables::BallStateSignalScriptable* BallStateSignal() const { return ballStateSignal; }
+    InputSystem::Scriptables::TouchSignalScriptable* TouchSignal() const { return touchSignal; }
+    GameSystem::Scriptables::RunnerArrivalSignalScriptable* RunnerArrivalSignal() const { return runnerArrivalSignal; }
+    GameSystem::Scriptables::PlayResultSignalScriptable* PlayResultSignal() const { return playResultSignal; }
+    FieldSystem::Scriptables::BasementSignalScriptable* BasementSignal() const { return basementSignal; }
+    UISystem::Scriptables::ThrowUIStateSignalScriptable* ThrowUIStateSignal() const { return throwUIStateSignal; }
+    GameSystem::Scriptables::LiveGameStatusScriptable* LiveGameStatus() const { return liveGameStatus; }
+    FieldSystem::Scriptables::FieldLayoutScriptable* FieldLayout() const { return fieldLayout; }
+
+    engine::GameObject* MovementJoystick() const { return movementJoystick.get(); }
+    engine::Animator* Animator() const { return animator.get(); }
+    engine::PathAgent* PathAgent() const { return pathAgent.get(); }
+    GameSystem::Views::TossView* TossView() const { return tossView.get(); }
+    engine::Transform* HandAttach() const { return handAttach.get(); }
+    engine::GameObject* SwipeToTossIndicator() const { return swipeToTossIndicator.get(); }
+
+    // The facing rule on the x-scale for a figure that is not batting: the new x-scale for the
+    // current one and the agent's velocity (unchanged while |vx| <= 0.1).
+    static float FacingXScale(float currentXScale, engine::Vector3 velocity);
+    // The running rule: 1 (towards +z), -1 (any other run) or 0 (not running).
+    static float MovementYFor(bool hasPath, bool isStopped, float remainingDistance, engine::Vector3 velocity);
+
+    void Start() override;
+    void Update() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+protected:
+    // The controller SetController builds: a HumanController for Human, an AIController otherwise.
+    virtual std::unique_ptr<ICharacterController> CreateController(CharacterControllerType type);
+
+private:
+    void UpdatePlayerIndicator();
+    void UpdateMovementAnimation();
+    void UpdateDebugInfo();
+    void RegisterAnimationEvents();
+
+    engine::Event<> onTossTriggered_;
+    engine::Event<> onHitTriggered_;
+    engine::Event<> onThrowTriggered_;
+
+    CharacterControllerType controllerType = CharacterControllerType::Human;
+    CharacterStatsScriptable* Stats_ = nullptr;
+    engine::Ref<engine::GameObject> movementJoystick;
+
+    float currentVelocityMagnitude = 0.f;
+    engine::Vector3 currentVelocityVector{0.f};
+    float velocityY = 0.f;
+    bool hasPath = false;
+    bool pathPending = false;
+    engine::Vector3 steeringTargetDebug{0.f};
+    float remainingDistance = 0.f;
+
+    engine::Ref<engine::SpriteRenderer> spriteRenderer;
+    engine::Ref<engine::Animator> animator;
+    engine::Ref<engine::PathAgent> pathAgent;
+    engine::Ref<GameSystem::Views::TossView> tossView;
+    engine::Ref<engine::Transform> handAttach;
+    engine::Ref<engine::GameObject> playerIndicator;
+    engine::Ref<engine::GameObject> swipeToTossIndicator;
+
+    std::unique_ptr<ICharacterController> controller_;
+
+    Scriptables::CharacterSignalScriptable* characterSignal = nullptr;
+    GameSystem::Scriptables::BallStateSignalScriptable* ballStateSignal = nullptr;
+    InputSystem::Scriptables::TouchSignalScriptable* touchSignal = nullptr;
+    GameSystem::Scriptables::RunnerArrivalSignalScriptable* runnerArrivalSignal = nullptr;
+    GameSystem::Scriptables::PlayResultSignalScriptable* playResultSignal = nullptr;
+    FieldSystem::Scriptables::BasementSignalScriptable* basementSignal = nullptr;
+    UISystem::Scriptables::ThrowUIStateSignalScriptable* throwUIStateSignal = nullptr;
+    GameSystem::Scriptables::LiveGameStatusScriptable* liveGameStatus = nullptr;
+    FieldSystem::Scriptables::FieldLayoutScriptable* fieldLayout = nullptr;
+
+    std::unique_ptr<ICharacterRole> currentRole_;
+    engine::Ref<IBall> ball_;
+    engine::Ref<GameSystem::Controllers::AimingController> aimingController_;
+    engine::Ref<InputSystem::TouchHandler> touchHandler_;
+
+    bool _isAnimationLocked = false;
+    // Not enabled: the role and controller are held but not entered, so no handler of theirs
+    // sits on a shared channel; enabling enters them again, without a log line.
+    bool asleep_ = true;
+    engine::Ref<engine::Animator> eventsRegisteredOn_;
+};
+
+}  // namespace Tarrowind::CharacterSystem::Entities

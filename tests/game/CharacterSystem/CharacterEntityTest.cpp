@@ -1,0 +1,455 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Scripts/CharacterSystem/Controllers/AIController.h"
+#include "Scripts/CharacterSystem/Controllers/HumanController.h"
+#include "Scripts/CharacterSystem/Roles/BatterRole.h"
+#include "Scripts/CharacterSystem/Roles/FielderRole.h"
+#include "Scripts/CharacterSystem/Roles/OnBaseRole.h"
+#include "Scripts/CharacterSystem/Roles/OnBenchRole.h"
+#include "Scripts/CharacterSystem/Roles/RunnerRole.h"
+#include "engine/core/Math.h"
+#include "tests/game/CharacterSystem/FigureScene.h"
+
+namespace figures_test {
+namespace {
+
+using Tarrowind::CharacterSystem::Controllers::Interfaces::ICharacterController;
+using Tarrowind::CharacterSystem::Roles::BatterRole;
+using Tarrowind::CharacterSystem::Roles::FielderRole;
+using Tarrowind::CharacterSystem::Roles::FielderState;
+using Tarrowind::CharacterSystem::Roles::OnBaseRole;
+using Tarrowind::CharacterSystem::Roles::OnBenchRole;
+using Tarrowind::CharacterSystem::Roles::RunnerRole;
+using Tarrowind::CharacterSystem::Roles::Interfaces::ICharacterRole;
+using Calls = std::vector<std::string>;
+
+// ---- spies ----------------------------------------------------------------------------------------
+
+class SpyRole final : public ICharacterRole {
+public:
+    SpyRole(std::string name, Calls* calls, int* destroyed = nullptr) : name_(std::move(name)), calls_(calls), destroyed_(destroyed) {}
+    ~SpyRole() override {
+        if (destroyed_) ++*destroyed_;
+    }
+    void Enter(CharacterEntity*) override { calls_->push_back(name_ + ".Enter"); }
+    void OnUpdate() override {
+        calls_->push_back(name_ + ".OnUpdate");
+        if (onUpdate) onUpdate();
+        // Touches its own fields after the callback, as the real roles do after a re-entrant call.
+        calls_->push_back(name_ + ".OnUpdate done");
+    }
+    void Exit() override { calls_->push_back(name_ + ".Exit"); }
+    std::function<void()> onUpdate;
+
+private:
+    std::string name_;
+    Calls* calls_;
+    int* destroyed_;
+};
+
+class SpyController final : public ICharacterController {
+public:
+    SpyController(std::string name, Calls* calls, int* destroyed) : name_(std::move(name)), calls_(calls), destroyed_(destroyed) {}
+    ~SpyController() override { ++*destroyed_; }
+    void OnEnterRole(ICharacterRole* role) override { calls_->push_back(name_ + ".OnEnterRole(" + Describe(role) + ")"); }
+    void OnUpdateRole() override {
+        calls_->push_back(name_ + ".OnUpdateRole");
+        if (onUpdate) onUpdate();
+        calls_->push_back(name_ + ".OnUpdateRole done");
+    }
+    void OnExitRole(ICharacterRole* role) override { calls_->push_back(name_ + ".OnExitRole(" + Describe(role) + ")"); }
+    std::function<void()> onUpdate;
+    std::function<std::string(ICharacterRole*)> describe;
+
+private:
+    std::string Describe(ICharacterRole* role) const { return describe ? describe(role) : (role ? "role" : "none"); }
+    std::string name_;
+    Calls* calls_;
+    int* destroyed_;
+};
+
+// A figure whose controllers are spies; everything else is the real figure.
+class SpyFigure final : public CharacterEntity {
+public:
+    static void Reflect(engine::TypeBuilder<SpyFigure>& t) { t.Inherit<CharacterEntity>(); }
+    Calls* calls = nullptr;
+    int* destroyedControllers = nullptr;
+    int built = 0;
+    std::function<std::string(ICharacterRole*)> describe;
+
+protected:
+    std::unique_ptr<ICharacterController> CreateController(CharacterControllerType type) override {
+        calls->push_back("build " + engine::EnumName(type));
+        auto c = std::make_unique<SpyController>("C" + std::to_string(++built), calls, destroyedControllers);
+        c->describe = describe;
+        return c;
+    }
+};
+ENGINE_REGISTER_TYPE(SpyFigure);
+
+class CharacterEntityTest : public FigureScene {
+protected:
+    SpyFigure* Spy(const Figure& f) { return static_cast<SpyFigure*>(f.entity); }
+
+    Figure MakeSpy(const std::string& name = "Fig") {
+        Figure f = MakeFigure<SpyFigure>(name, {0.f, 0.f, 0.f}, {.agent = false});
+        Spy(f)->calls = &calls;
+        Spy(f)->destroyedControllers = &destroyedControllers;
+        Spy(f)->describe = [this](ICharacterRole* r) {
+            for (std::size_t i = 0; i < roles.size(); ++i)
+                if (roles[i] == r) return "R" + std::to_string(i + 1);
+            return std::string(r ? "?" : "none");
+        };
+        return f;
+    }
+    std::unique_ptr<SpyRole> NewRole() {
+        auto r = std::make_unique<SpyRole>("R" + std::to_string(roles.size() + 1), &calls, &destroyedRoles);
+        roles.push_back(r.get());
+        return r;
+    }
+
+    Calls calls;
+    std::vector<ICharacterRole*> roles;
+    int destroyedRoles = 0;
+    int destroyedControllers = 0;
+};
+
+// ---- facing and running rules at their bounds -------------------------------------------------------
+
+TEST(CharacterEntityRules, FacingTurnsOnlyPastTheSidewaysThresholdAndFlipsWhenRunningTowardsPlusZ) {
+    struct Case {
+        float current;
+        engine::Vector3 velocity;
+        float expected;
+    };
+    const Case cases[] = {
+        {-2.f, {0.1f, 0.f, 0.f}, -2.f},     // exactly 0.1: unchanged
+        {2.f, {-0.1f, 0.f, 0.f}, 2.f},      // exactly -0.1: unchanged
+        {-2.f, {0.1001f, 0.f, 0.f}, 2.f},   // towards +x
+        {2.f, {-0.1001f, 0.f, 0.f}, -2.f},  // towards -x
+        {-2.f, {0.5f, 0.f, 0.3f}, 2.f},     // vz exactly 0.3 is not towards +z
+        {2.f, {0.5f, 0.f, 0.3001f}, -2.f},  // towards +x and +z: reversed
+        {2.f, {-0.5f, 0.f, 0.3f}, -2.f},
+        {-2.f, {-0.5f, 0.f, 0.3001f}, 2.f},
+        {2.f, {0.f, 5.f, 5.f}, 2.f},        // no sideways speed: unchanged
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CharacterEntity::FacingXScale(c.current, c.velocity), c.expected)
+            << "current " << c.current << ", velocity " << engine::ToString(c.velocity);
+    }
+}
+
+TEST(CharacterEntityRules, RunningNeedsAPathUnstoppedAtLeastPointTwoMetresAndPointOneMetresASecond) {
+    // Unit length, so that the normalised z is exactly 0.3.
+    const engine::Vector3 zAtThreshold{0.9539392f, 0.f, 0.3f};
+    ASSERT_EQ(engine::Math::Normalized(zAtThreshold).z, 0.3f);
+    struct Case {
+        bool hasPath;
+        bool stopped;
+        float remaining;
+        engine::Vector3 velocity;
+        float expected;
+    };
+    const Case cases[] = {
+        {true, false, 0.2f, {0.f, 0.f, 0.1f}, 1.f},      // both bounds exactly: still running, towards +z
+        {true, false, 0.19999f, {0.f, 0.f, 1.f}, 0.f},   // nearly there
+        {true, false, 5.f, {0.f, 0.f, 0.0999f}, 0.f},    // too slow
+        {true, true, 5.f, {0.f, 0.f, 3.f}, 0.f},         // stopped, whatever the velocity
+        {false, false, 5.f, {0.f, 0.f, 3.f}, 0.f},       // no path
+        {true, false, 5.f, zAtThreshold, -1.f},          // normalised z of exactly 0.3
+        {true, false, 5.f, {-3.f, 0.f, 0.f}, -1.f},      // sideways shows running down
+        {true, false, 5.f, {0.f, 0.f, -3.f}, -1.f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CharacterEntity::MovementYFor(c.hasPath, c.stopped, c.remaining, c.velocity), c.expected)
+            << "path " << c.hasPath << " stopped " << c.stopped << " remaining " << c.remaining << " velocity "
+            << engine::ToString(c.velocity);
+    }
+}
+
+// ---- animation ----------------------------------------------------------------------------------------
+
+TEST_F(CharacterEntityTest, RunningUpTwoFramesInARowAnnouncesTwiceAndPlaysOnce) {
+    Figure f = MakeFigure("Fig", {0.f, 0.f, 0.f}, {.agent = false});
+    f->SetEnabled(false);  // only the direct calls below choose a state
+    log.Clear();
+    f->ChangeMovementYAnimation(1.f);
+    Frames(1);
+    f->ChangeMovementYAnimation(1.f);
+    Frames(1);
+    EXPECT_EQ(log.Count("Fig: Activando animación RunningUp"), 2u);
+    EXPECT_EQ(log.Count("Fig: Cambiando animación a RunningUp"), 1u);
+    EXPECT_EQ(f.animator->CurrentStateName(), "RunningUp");
+    EXPECT_GT(f.animator->stateTime(), 0.f);  // running since the first frame, not restarted
+
+    f->ChangeMovementYAnimation(0.5f);
+    Frames(1);
+    EXPECT_EQ(f.animator->CurrentStateName(), "Idle");
+    EXPECT_TRUE(log.Contains("Fig: Cambiando animación a Idle"));
+    f->ChangeMovementYAnimation(-1.f);
+    Frames(1);
+    EXPECT_EQ(f.animator->CurrentStateName(), "RunningDown");
+}
+
+TEST_F(CharacterEntityTest, WalkingFiguresFaceAndRunByTheirVelocityButABatterAlwaysFacesPositive) {
+    BuildField();
+    Figure runner = MakeFigure("Runner", {0.f, 0.f, 0.f});
+    Figure batter = MakeFigure("Batter", {10.f, 0.f, 0.f});
+    runner.object->transform()->SetLocalScale({2.f, 3.f, 4.f});
+    batter.object->transform()->SetLocalScale({-2.f, 3.f, 4.f});
+    batter->SetController(CharacterControllerType::CPU);
+    batter->SetRole(std::make_unique<BatterRole>(engine::Vector3(-10.f, 0.f, 0.f)));  // walks towards -x
+
+    runner->MoveTo({-10.f, 0.f, 0.f});
+    Frames(30);
+    EXPECT_EQ(runner.object->transform()->localScale(), engine::Vector3(-2.f, 3.f, 4.f));
+    EXPECT_EQ(runner.animator->CurrentStateName(), "RunningDown");
+    EXPECT_LT(batter.agent->velocity().x, -0.1f);
+    EXPECT_EQ(batter.object->transform()->localScale(), engine::Vector3(2.f, 3.f, 4.f));
+
+    runner->MoveTo({-8.f, 0.f, 20.f});
+    Frames(30);
+    EXPECT_EQ(runner.animator->CurrentStateName(), "RunningUp");
+    EXPECT_TRUE(log.Contains("Runner: Activando animación RunningUp"));
+}
+
+TEST_F(CharacterEntityTest, AnActionClipLocksFacingAndRunningUntilItsEndEvent) {
+    BuildField();
+    Figure f = MakeFigure("Fig", {0.f, 0.f, 0.f});
+    f.agent->SetAcceleration(100.f);  // turns round within a few frames
+    f->MoveTo({-10.f, 0.f, 0.f});
+    Frames(20);
+    ASSERT_LT(f.object->transform()->localScale().x, 0.f);
+    ASSERT_EQ(f.animator->CurrentStateName(), "RunningDown");
+
+    f->PlayAnimation("TossBall");  // 0.5 s, "AnimationActionFinished" at its end
+    f->MoveTo({10.f, 0.f, 0.f});
+    Frames(20);  // a third of a second: still locked while walking towards +x
+    EXPECT_GT(f.agent->velocity().x, 0.1f);
+    EXPECT_LT(f.object->transform()->localScale().x, 0.f);
+    EXPECT_EQ(f.animator->CurrentStateName(), "TossBall");
+
+    Frames(20);  // the clip has ended: the first unlocked frame catches up
+    EXPECT_GT(f.object->transform()->localScale().x, 0.f);
+    EXPECT_EQ(f.animator->CurrentStateName(), "RunningDown");
+
+    // A direct call ignores the lock.
+    f->PlayAnimation("Throwing");
+    Frames(1);
+    f->ChangeMovementYAnimation(0.f);
+    Frames(1);
+    EXPECT_EQ(f.animator->CurrentStateName(), "Idle");
+}
+
+TEST_F(CharacterEntityTest, RelaysRunTheirHandlersInOrderAndAreInertWithoutListeners) {
+    Figure f = MakeFigure("Fig", {0.f, 0.f, 0.f}, {.agent = false});
+    Calls heard;
+    const int a = 0, b = 0;
+    f->AddOnHitTriggered(CharacterEntity::RelayHandler::Function(&a, 1, [&] { heard.push_back("a"); }));
+    f->AddOnHitTriggered(CharacterEntity::RelayHandler::Function(&b, 1, [&] { heard.push_back("b"); }));
+    f->RaiseOnHitTriggered();
+    EXPECT_EQ(heard, (Calls{"a", "b"}));
+    f->RemoveOnHitTriggered(CharacterEntity::RelayHandler::Function(&a, 1, [] {}));
+    f->RaiseOnHitTriggered();
+    EXPECT_EQ(heard, (Calls{"a", "b", "b"}));
+    f->RemoveOnHitTriggered(CharacterEntity::RelayHandler::Function(&b, 1, [] {}));
+    EXPECT_EQ(f->OnHitTriggeredCount(), 1u);  // only the empty handler is left
+
+    // The clips' events reach the figure's relays through the animator.
+    f->AddOnThrowTriggered(CharacterEntity::RelayHandler::Function(&a, 2, [&] { heard.push_back("throw"); }));
+    f->PlayAnimation("Throwing");
+    Frames(30);
+    EXPECT_EQ(heard.back(), "throw");
+}
+
+// ---- role and controller changes ------------------------------------------------------------------------
+
+TEST_F(CharacterEntityTest, RoleAndControllerChangesCallInTheirFixedOrder) {
+    struct Case {
+        const char* name;
+        bool controllerFirst;  // give a controller before the action
+        bool roleFirst;        // give a role before the action
+        bool actionIsSetRole;  // else SetController(CPU)
+        Calls expected;
+    };
+    const Case cases[] = {
+        {"SetRole, no controller, no role", false, false, true, {"R1.Enter"}},
+        {"SetRole, no controller, a role", false, true, true, {"R1.Exit", "R2.Enter"}},
+        {"SetRole, a controller, no role", true, false, true, {"C1.OnExitRole(none)", "C1.OnEnterRole(R1)", "R1.Enter"}},
+        {"SetRole, a controller, a role", true, true, true,
+         {"R1.Exit", "C1.OnExitRole(R1)", "C1.OnEnterRole(R2)", "R2.Enter"}},
+        {"SetController, none before, no role", false, false, false, {"build CPU"}},
+        {"SetController, none before, a role", false, true, false, {"build CPU", "C1.OnEnterRole(R1)", "R1.Enter"}},
+        {"SetController, one before, no role", true, false, false, {"C1.OnExitRole(none)", "build CPU"}},
+        {"SetController, one before, a role", true, true, false,
+         {"R1.Exit", "C1.OnExitRole(R1)", "build CPU", "C2.OnEnterRole(R1)", "R1.Enter"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        roles.clear();
+        Figure f = MakeSpy();
+        if (c.controllerFirst) f->SetController(CharacterControllerType::Human);
+        if (c.roleFirst) f->SetRole(NewRole());
+        calls.clear();
+        if (c.actionIsSetRole)
+            f->SetRole(NewRole());
+        else
+            f->SetController(CharacterControllerType::CPU);
+        EXPECT_EQ(calls, c.expected);
+        engine::Object::DestroyImmediate(f.object);
+    }
+}
+
+TEST_F(CharacterEntityTest, EachFrameTicksTheControllerThenTheRole) {
+    Figure f = MakeSpy();
+    f->SetController(CharacterControllerType::Human);
+    f->SetRole(NewRole());
+    calls.clear();
+    Frames(1);
+    EXPECT_EQ(calls, (Calls{"C1.OnUpdateRole", "C1.OnUpdateRole done", "R1.OnUpdate", "R1.OnUpdate done"}));
+}
+
+TEST_F(CharacterEntityTest, ChangesLogTheRoleClassTheControllerKindAndASameKindControllerIsNewAgain) {
+    Figure f = MakeFigure("Pepe", {0.f, 0.f, 0.f}, {.agent = false});
+    f->SetRole(std::make_unique<OnBaseRole>(BasementPosition::First));
+    // Without a controller the editor-set kind is shown (Human by default).
+    EXPECT_TRUE(log.Contains("Pepe (Human) ha cambiado al rol: OnBaseRole"));
+    f->SetController(CharacterControllerType::CPU);
+    ICharacterController* first = f->Controller();
+    EXPECT_NE(dynamic_cast<Tarrowind::CharacterSystem::Controllers::AIController*>(first), nullptr);
+    f->SetController(CharacterControllerType::CPU);
+    EXPECT_NE(f->Controller(), first);
+    EXPECT_EQ(log.Count("Pepe ha cambiado su controlador a: CPU"), 2u);
+    f->SetController(CharacterControllerType::Human);
+    EXPECT_NE(dynamic_cast<Tarrowind::CharacterSystem::Controllers::HumanController*>(f->Controller()), nullptr);
+    f->SetRole(std::make_unique<OnBenchRole>(engine::Vector3(0.f)));
+    EXPECT_TRUE(log.Contains("Pepe (Human) ha cambiado al rol: OnBenchRole"));
+}
+
+TEST_F(CharacterEntityTest, TheMarkerShowsOnlyAHumanFielderAndTheHintHidesAtTheFirstFrame) {
+    struct Case {
+        const char* name;
+        CharacterControllerType type;
+        std::function<std::unique_ptr<ICharacterRole>()> role;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"human fielder", CharacterControllerType::Human, [] { return std::make_unique<FielderRole>(engine::Vector3(0.f)); }, true},
+        {"cpu fielder", CharacterControllerType::CPU, [] { return std::make_unique<FielderRole>(engine::Vector3(0.f)); }, false},
+        {"human batter", CharacterControllerType::Human, [] { return std::make_unique<BatterRole>(engine::Vector3(0.f)); }, false},
+        {"human runner", CharacterControllerType::Human, [] { return std::make_unique<RunnerRole>(); }, false},
+        {"human on base", CharacterControllerType::Human, [] { return std::make_unique<OnBaseRole>(BasementPosition::First); }, false},
+        {"human on bench", CharacterControllerType::Human, [] { return std::make_unique<OnBenchRole>(engine::Vector3(0.f)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Figure f = MakeFigure("Fig", {0.f, 0.f, 0.f}, {.markers = true});
+        f.marker->SetActive(!c.shown);
+        f->SetController(c.type);
+        f->SetRole(c.role());
+        EXPECT_EQ(f.marker->activeSelf(), c.shown);
+        engine::Object::DestroyImmediate(f.object);
+    }
+
+    Figure f = MakeFigure("Fig", {0.f, 0.f, 0.f}, {.markers = true});
+    EXPECT_TRUE(f.hint->activeSelf());
+    Frames(1);
+    EXPECT_FALSE(f.hint->activeSelf());
+    f->SetController(CharacterControllerType::Human);
+    f->SetRole(std::make_unique<FielderRole>(engine::Vector3(0.f)));
+    ASSERT_TRUE(f.marker->activeSelf());
+    f->SetController(CharacterControllerType::CPU);
+    EXPECT_FALSE(f.marker->activeSelf());
+}
+
+// ---- lifetime -----------------------------------------------------------------------------------------
+
+// Under AddressSanitizer a role or controller freed while its own method runs fails here.
+TEST_F(CharacterEntityTest, ARoleOrControllerReplacedInsideItsOwnCallLivesToTheEndOfTheFrame) {
+    Figure f = MakeSpy();
+    f->SetController(CharacterControllerType::Human);
+    f->SetRole(NewRole());
+    int destroyedWhileRunning = -1;
+    static_cast<SpyRole*>(roles[0])->onUpdate = [&] {
+        f->SetRole(NewRole());
+        destroyedWhileRunning = destroyedRoles;
+    };
+    calls.clear();
+    Frames(1);
+    EXPECT_EQ(destroyedWhileRunning, 0);
+    EXPECT_EQ(destroyedRoles, 1);  // gone by the end of that frame
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "R1.OnUpdate done"), calls.end());
+
+    int controllersWhileRunning = -1;
+    auto* spy = static_cast<SpyController*>(f->Controller());
+    spy->onUpdate = [&] {
+        f->SetController(CharacterControllerType::CPU);
+        controllersWhileRunning = destroyedControllers;
+    };
+    calls.clear();
+    Frames(1);
+    EXPECT_EQ(controllersWhileRunning, 0);
+    EXPECT_EQ(destroyedControllers, 1);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "C1.OnUpdateRole done"), calls.end());
+    // The new controller took over within the same frame's role step.
+    EXPECT_NE(f->Controller(), spy);
+}
+
+TEST_F(CharacterEntityTest, ADisabledFigureLeavesItsRoleQuietlyAndTakesItUpAgainWhenEnabled) {
+    Figure f = MakeSpy();
+    f->SetController(CharacterControllerType::Human);
+    f->SetRole(NewRole());
+    log.Clear();
+    calls.clear();
+    f.object->SetActive(false);
+    EXPECT_EQ(calls, (Calls{"R1.Exit", "C1.OnExitRole(R1)"}));
+    // Held, not entered: a change while away only swaps.
+    f->SetRole(NewRole());
+    EXPECT_EQ(calls, (Calls{"R1.Exit", "C1.OnExitRole(R1)"}));
+    calls.clear();
+    f.object->SetActive(true);
+    EXPECT_EQ(calls, (Calls{"C1.OnEnterRole(R2)", "R2.Enter"}));
+    EXPECT_FALSE(log.Contains("controlador a"));
+    EXPECT_EQ(log.Count("ha cambiado al rol"), 1u);  // the swap while away, nothing for leaving or coming back
+}
+
+TEST_F(CharacterEntityTest, AFielderOfAnUnloadedSceneLeavesNoHandlerOnTheSharedChannel) {
+    Figure f = MakeFigure("Fig", {0.f, 0.f, 0.f});
+    f->SetController(CharacterControllerType::CPU);
+    f->SetRole(std::make_unique<FielderRole>(engine::Vector3(5.f, 0.f, 5.f)));
+    CharacterEntity* gone = f.entity;
+    engine.NewScene("Next");  // the figure and its role are destroyed
+    Frames(1);
+    // A handler left behind would run on a freed role (AddressSanitizer reports it).
+    characterSignal->RaiseAssignBasementToCover(gone, BasementPosition::First, {1.f, 0.f, 1.f});
+    characterSignal->RaiseAssignPursuitBall(gone, &ball);
+}
+
+TEST_F(CharacterEntityTest, AFigureWithoutRoleAndControllerOnlyKeepsItsReadOutsAndAnimation) {
+    BuildField();
+    Figure f = MakeFigure("Fig", {0.f, 0.f, 0.f});
+    f->MoveTo({0.f, 0.f, -10.f});
+    Frames(9);
+    const engine::Vector3 seenByTheFigure = f.agent->velocity();  // read-outs are taken before the agents move
+    Frames(1);
+    EXPECT_EQ(f->CurrentRole(), nullptr);
+    EXPECT_EQ(f->Controller(), nullptr);
+    EXPECT_EQ(f.animator->CurrentStateName(), "RunningDown");
+    bool readOutHasPath = false;
+    float readOutSpeed = 0.f;
+    const engine::TypeInfo* t = f->GetTypeInfo();
+    ASSERT_NE(t, nullptr);
+    readOutHasPath = t->FindField("hasPath")->write(*f.entity).get<bool>();
+    readOutSpeed = t->FindField("currentVelocityMagnitude")->write(*f.entity).get<float>();
+    EXPECT_TRUE(readOutHasPath);
+    EXPECT_FLOAT_EQ(readOutSpeed, engine::Math::Magnitude(seenByTheFigure));
+    EXPECT_GT(readOutSpeed, 0.f);
+}
+
+}  // namespace
+}  // namespace figures_test

@@ -10,6 +10,12 @@ void Button::Click() {
     onClick.Raise();
 }
 
+void Button::RemoveAllListeners() {
+    const Delegate<> listeners = onClick.Snapshot();
+    for (const Handler<>& h : listeners.Handlers())
+        if (!h.IsEmpty()) onClick.Remove(h);
+}
+
 // Pointer hits need the UI layer in the frame.
 void Button::OnEnable() { Engine::Get().Module<UISystem>(); }
 

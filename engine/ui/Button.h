@@ -15,6 +15,8 @@ public:
     // Runs the listeners when the button is interactable and active and enabled.
     void Click();
     bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
+    // Drops every listener added so far, whoever added it; the list's empty handler stays.
+    void RemoveAllListeners();
 
     void OnEnable() override;
 

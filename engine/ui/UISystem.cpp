@@ -5,6 +5,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -34,6 +35,7 @@ void UISystem::RunPhase(FramePhase phase, Engine& engine) {
         pressed_.Reset();
         if (b && ButtonAt(engine, t.position) == b) b->Click();
     }
+    Joystick::RunUIPhase(engine, *input);
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // Pointer hits on buttons, in the UI phase of the frame: a press that begins over an interactable
 // button and ends over the same button clicks it; the topmost (latest in the scene) button under
-// the pointer takes the press.
+// the pointer takes the press. On-screen joysticks read their drags here too, after the buttons.
 #include "engine/core/EngineModule.h"
 #include "engine/core/Object.h"
 #include "engine/core/Math.h"

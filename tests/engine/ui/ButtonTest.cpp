@@ -147,3 +147,21 @@ TEST_F(ButtonHitTest, ANonInteractableButtonLetsTheOneBelowTakeThePress) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ButtonTest, RemoveAllListenersDropsEveryListenerAndKeepsTheButtonUsable) {
+    Button* b = MakeButton();
+    b->onClick.Add(Listener(1, "a"));
+    b->onClick.Add(Listener(2, "b"));
+    b->onClick.Add(Listener(1, "a again"));
+    b->RemoveAllListeners();
+    EXPECT_EQ(b->onClick.Count(), 1u) << "only the empty handler";
+    b->Click();
+    EXPECT_TRUE(calls.empty());
+    b->onClick.Add(Listener(3, "c"));
+    b->Click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"c"}));
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+template <class T>
+class TypeBuilder;
+class Camera;
+}  // namespace engine
+
+namespace Tarrowind::Utils {
+
+// Turns a flat sprite to face the main camera late in each frame, keeping its up near world up.
+class BillboardSprite : public engine::Component {
+public:
+    static void Reflect(engine::TypeBuilder<BillboardSprite>& t);
+
+    void Awake() override;
+    void LateUpdate() override;
+    void OnDisable() override;
+
+private:
+    // Found once at creation and kept for the object's life.
+    engine::Ref<engine::Camera> _mainCamera;
+};
+
+}  // namespace Tarrowind::Utils

@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/render/SpriteLibrary.h"
 
 namespace engine {
 
@@ -35,6 +36,7 @@ int RunHeadless(const HeadlessOptions& o) {
     Engine engine;
     // Controllers are read while the data assets load, so the folder is set first.
     engine.Module<AnimationSystem>().SetDirectory(root / "Animation");
+    engine.Module<SpriteLibrary>().SetDirectory(root / "Art");
     std::string error;
     if (!engine.assets().LoadDirectory(root / "Data", &error)) {
         Debug::LogError(error);

@@ -26,6 +26,12 @@ ScriptableObject* AssetRegistry::Find(std::string_view id) const {
 }
 
 void AssetRegistry::Add(std::unique_ptr<ScriptableObject> asset, std::string id) {
+    if (auto old = assets_.find(id); old != assets_.end()) {
+        // Replacing an asset made in code: the old instance leaves the run first.
+        old->second->OnDisable();
+        order_.erase(std::remove(order_.begin(), order_.end(), old->second.get()), order_.end());
+        assets_.erase(old);
+    }
     asset->SetName(id);
     ScriptableObject* raw = asset.get();
     assets_[id] = std::move(asset);

@@ -2,6 +2,7 @@
 
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Reflection.h"
+#include "engine/render/SpriteLibrary.h"
 
 namespace Tarrowind::CharacterSystem::Scriptables {
 
@@ -16,7 +17,8 @@ void CharacterStatsScriptable::Reflect(engine::TypeBuilder<CharacterStatsScripta
     t.Field("battingPower", &CharacterStatsScriptable::battingPower, {.range = P{1.f, 30.f}});
     t.Field("throwingStrength", &CharacterStatsScriptable::throwingStrength, {.range = P{1.f, 200.f}});
     t.Field("catchRadius", &CharacterStatsScriptable::catchRadius, {.range = P{1.f, 30.f}});
-    t.Field("animatorController", &CharacterStatsScriptable::animatorController, {.header = "Visuals"});
+    t.Field("sprite", &CharacterStatsScriptable::sprite, {.header = "Visuals"});
+    t.Field("animatorController", &CharacterStatsScriptable::animatorController);
 }
 
 ENGINE_REGISTER_TYPE(CharacterStatsScriptable);

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "engine/core/ScriptableObject.h"
@@ -7,6 +8,7 @@ namespace engine {
 template <class T>
 class TypeBuilder;
 class AnimatorController;
+class Sprite;
 }
 
 namespace Tarrowind::CharacterSystem::Scriptables {
@@ -27,9 +29,11 @@ public:
     float catchRadius = 5.f;
 
     // Set in the asset only; nothing writes them at run time.
+    const std::shared_ptr<engine::Sprite>& Sprite() const { return sprite; }
     engine::AnimatorController* AnimatorController() const { return animatorController; }
 
 private:
+    std::shared_ptr<engine::Sprite> sprite;
     engine::AnimatorController* animatorController = nullptr;
 };
 

@@ -1,0 +1,96 @@
+#include "engine/render/SpriteLibrary.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO_FAILURE_STRINGS
+#include <stb/stb_image.h>
+
+#include <fmt/format.h>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+SpriteLibrary::SpriteLibrary(Engine&) {
+    std::error_code ec;
+    if (std::filesystem::is_directory("Assets/Art", ec)) {
+        directory_ = "Assets/Art";
+    } else {
+#ifdef QUORREL_SOURCE_DIR
+        directory_ = std::filesystem::path(QUORREL_SOURCE_DIR) / "Assets" / "Art";
+#else
+        directory_ = "Assets/Art";
+#endif
+    }
+}
+
+void SpriteLibrary::SetDirectory(std::filesystem::path dir) {
+    directory_ = std::move(dir);
+    cache_.clear();
+}
+
+std::shared_ptr<Sprite> SpriteLibrary::Load(std::string_view file, const Vector2& pivot, float pixelsPerUnit,
+                                            std::string* error) {
+    auto fail = [&](std::string msg) -> std::shared_ptr<Sprite> {
+        if (error) *error = std::move(msg);
+        return nullptr;
+    };
+    const std::filesystem::path rel(file);
+    if (file.empty() || rel.is_absolute()) return fail("a sprite file is a path inside the art folder");
+    for (const auto& part : rel)
+        if (part == "..") return fail("a sprite file may not leave the art folder");
+    const std::string key = fmt::format("{}|{}|{}|{}", rel.generic_string(), pivot.x, pivot.y, pixelsPerUnit);
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+
+    const std::filesystem::path full = directory_ / rel;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(full.string().c_str(), &w, &h, &channels, 4);
+    if (!pixels) return fail(fmt::format("cannot read image \"{}\"", full.string()));
+    auto texture = std::make_shared<Texture2D>(w, h);
+    // Image rows run top-down; textures keep row 0 at the bottom.
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = pixels + (static_cast<std::size_t>(h - 1 - y) * w + x) * 4;
+            texture->SetPixel(x, y, Color(p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f));
+        }
+    }
+    stbi_image_free(pixels);
+    texture->Apply();
+    auto sprite = Sprite::Create(texture, Rect{0.f, 0.f, static_cast<float>(w), static_cast<float>(h)}, pivot, pixelsPerUnit);
+    if (!sprite) return fail(fmt::format("cannot make a sprite of \"{}\"", full.string()));
+    cache_[key] = sprite;
+    return sprite;
+}
+
+void FieldCodec<std::shared_ptr<Sprite>>::Read(std::shared_ptr<Sprite>& v, const Json& j, LoadContext&) {
+    if (j.is_null()) {
+        v = nullptr;
+        return;
+    }
+    std::string file;
+    Vector2 pivot{0.5f, 0.5f};
+    float ppu = 100.f;
+    if (j.is_string()) {
+        file = j.get<std::string>();
+    } else if (j.is_object() && j.contains("file") && j["file"].is_string()) {
+        file = j["file"].get<std::string>();
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "file") continue;
+            if (it.key() == "pivot") {
+                detail::ReadFloats(it.value(), &pivot.x, 2, "a pivot [x, y]");
+            } else if (it.key() == "pixelsPerUnit") {
+                ppu = detail::ReadNumber(it.value());
+            } else {
+                throw FieldError("unknown key \"" + it.key() + "\" in a sprite");
+            }
+        }
+    } else {
+        detail::ThrowType(j, "a sprite file name or {\"file\": ...}");
+    }
+    if (!Engine::Current()) throw FieldError("sprites load only inside a running engine");
+    std::string error;
+    v = Engine::Get().Module<SpriteLibrary>().Load(file, pivot, ppu, &error);
+    if (!v) throw FieldError(error);
+}
+
+}  // namespace engine

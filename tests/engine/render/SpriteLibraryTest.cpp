@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/SpriteLibrary.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+class SpriteLibraryTest : public testing_support::EngineTest {
+protected:
+    engine::SpriteLibrary& lib() { return engine.Module<engine::SpriteLibrary>(); }
+};
+
+TEST_F(SpriteLibraryTest, ReadsAnImageOnceWithItsPivot) {
+    std::string error;
+    auto a = lib().Load("Characters/Player1.png", {0.5f, 0.f}, 100.f, &error);
+    ASSERT_TRUE(a) << error;
+    EXPECT_EQ(a->texture()->width(), 32);
+    EXPECT_EQ(a->texture()->height(), 48);
+    EXPECT_EQ(a->pivot(), engine::Vector2(16.f, 0.f));
+    EXPECT_EQ(lib().Load("Characters/Player1.png", {0.5f, 0.f}, 100.f, &error), a) << "shared";
+    EXPECT_NE(lib().Load("Characters/Player1.png", {0.5f, 0.5f}, 100.f, &error), a);
+}
+
+TEST_F(SpriteLibraryTest, RefusesPathsOutsideTheArtFolderAndMissingFiles) {
+    struct Case {
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        {"../Data/Characters/Player1Stats.asset.json", "may not leave the art folder"},
+        {"/etc/passwd", "a path inside the art folder"},
+        {"", "a path inside the art folder"},
+        {"Characters/Nobody.png", "cannot read image"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(lib().Load(c.file, {0.5f, 0.5f}, 100.f, &error)) << c.file;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.file << ": " << error;
+    }
+}
+
+TEST_F(SpriteLibraryTest, FieldValuesNameAFileOrAFileWithPivot) {
+    engine::LoadContext ctx;
+    std::shared_ptr<engine::Sprite> s;
+    using Codec = engine::FieldCodec<std::shared_ptr<engine::Sprite>>;
+    Codec::Read(s, engine::Json("Characters/Player2.png"), ctx);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->normalizedPivot(), engine::Vector2(0.5f, 0.5f));
+    Codec::Read(s, engine::Json::parse(R"({"file": "Characters/Player2.png", "pivot": [0.5, 0]})"), ctx);
+    EXPECT_EQ(s->normalizedPivot(), engine::Vector2(0.5f, 0.f));
+    EXPECT_THROW(Codec::Read(s, engine::Json::parse(R"({"file": "Characters/Player2.png", "size": 3})"), ctx),
+                 engine::FieldError);
+    EXPECT_THROW(Codec::Read(s, engine::Json(4), ctx), engine::FieldError);
+}
+
+}  // namespace

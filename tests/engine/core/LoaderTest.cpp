@@ -223,3 +223,13 @@ TEST(HeadlessRunnerTest, ABadSceneExitsNonZeroWithTheError) {
 }
 
 }  // namespace
+
+namespace {
+TEST(AssetRegistryTest, AnAssetMadeInCodeWithATakenIdReplacesTheOldOne) {
+    engine::AssetRegistry reg;
+    reg.Create<TestStats>("Same")->power = 1.f;
+    auto* second = reg.Create<TestStats>("Same");
+    EXPECT_EQ(reg.Get<TestStats>("Same"), second);
+    EXPECT_EQ(reg.All().size(), 1u);  // and the registry's end touches only live assets
+}
+}  // namespace

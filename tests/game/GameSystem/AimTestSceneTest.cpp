@@ -63,11 +63,15 @@ TEST_F(AimTestScene, ATossAndAStrikeRunClean) {
     ASSERT_TRUE(engine.StepUntil([&] { return ball->CurrentState() == BallState::Tossed; }, 300));
     Frames(1);
     EXPECT_TRUE(Crosshair()->activeSelf());
+    // The hand camera frames the top of the toss: the ball rises into the crosshair and falls
+    // back through it. A well-timed swing waits for it.
+    ASSERT_TRUE(engine.StepUntil(
+        [&] { return ball->CurrentState() == BallState::Tossed && aim->GetAccuracyLevel() == "PERFECTO"; }, 300));
 
     // The swing freezes the ball and grades it, as the batter does.
     ball->StopAndHover();
     const float multiplier = aim->GetForceMultiplier();
-    EXPECT_GE(multiplier, 0.3f);
+    EXPECT_GE(multiplier, 1.32f) << "within the perfect zone's 80 pixels";
     EXPECT_LE(multiplier, 2.0f);
     Frames(1);
     EXPECT_FALSE(Crosshair()->activeSelf());

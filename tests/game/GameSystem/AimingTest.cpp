@@ -181,7 +181,7 @@ TEST_F(AimingTest, ZonesAndForceFollowTheBallsScreenDistance) {
     EXPECT_EQ(aim->GetDistanceFromCrosshair(), std::numeric_limits<float>::max());
 }
 
-TEST_F(AimingTest, ADepthOfZeroIsNotBehindAndNeverGivesNaN) {
+TEST_F(AimingTest, ADepthOfZeroOrABrokenProjectionNeverGivesNaN) {
     Build();
     Frames(1);
     Announce(BallState::Tossed);
@@ -191,6 +191,14 @@ TEST_F(AimingTest, ADepthOfZeroIsNotBehindAndNeverGivesNaN) {
     EXPECT_GE(m, 0.3f);
     EXPECT_LE(m, 2.0f);
     EXPECT_FALSE(std::isnan(aim->GetDistanceFromCrosshair()));
+
+    // A projection that breaks down (a ball with no real position) grades as far away.
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        ball.position = Vector3(bad, 0, Depth);
+        EXPECT_EQ(aim->GetDistanceFromCrosshair(), std::numeric_limits<float>::max());
+        EXPECT_FLOAT_EQ(aim->GetForceMultiplier(), 0.3f);
+        EXPECT_EQ(aim->GetAccuracyLevel(), "MALO");
+    }
 }
 
 TEST_F(AimingTest, WithoutBallCameraOrPlacementTheSwingIsPerfect) {

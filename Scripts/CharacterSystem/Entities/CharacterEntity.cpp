@@ -90,6 +90,7 @@ void CharacterEntity::Init(CharacterStatsScriptable* stats, IBall* ball, GameSys
     aimingController_ = engine::Ref<GameSystem::Controllers::AimingController>(aimingController);
     touchHandler_ = engine::Ref<InputSystem::TouchHandler>(touchHandler);
     if (!stats) return;
+    if (auto* renderer = spriteRenderer.get()) renderer->SetSprite(stats->Sprite());
     if (auto* anim = animator.get()) anim->SetController(stats->AnimatorController());
 }
 

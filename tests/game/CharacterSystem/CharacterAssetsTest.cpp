@@ -3,9 +3,16 @@
 #include <filesystem>
 #include <string>
 
+#include "Scripts/CharacterSystem/Entities/CharacterEntity.h"
 #include "Scripts/CharacterSystem/Scriptables/CharacterStatsScriptable.h"
+#include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/AssetRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -24,12 +31,26 @@ TEST_F(CharacterAssetsTest, BothCharactersLoadWithEveryStateAndTheEventsTheRoles
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first->characterName, second->characterName);
-    EXPECT_TRUE(std::filesystem::exists(root / "Assets/Art/Characters/Player1.png"));
-    EXPECT_TRUE(std::filesystem::exists(root / "Assets/Art/Characters/Player2.png"));
+
+    // A figure takes the character's look and animation set.
+    engine::GameObject* go = scene().CreateGameObject("Fig");
+    go->SetActive(false);
+    auto* renderer = go->AddComponent<engine::SpriteRenderer>();
+    auto* animator = go->AddComponent<engine::Animator>();
+    auto* figure = go->AddComponent<Tarrowind::CharacterSystem::Entities::CharacterEntity>();
+    ASSERT_TRUE(engine::SetFieldByName(*figure, "spriteRenderer", engine::Ref<engine::SpriteRenderer>(renderer)));
+    ASSERT_TRUE(engine::SetFieldByName(*figure, "animator", engine::Ref<engine::Animator>(animator)));
+    go->SetActive(true);
+    figure->Init(const_cast<CharacterStatsScriptable*>(second), nullptr, nullptr, nullptr);
+    EXPECT_EQ(renderer->sprite(), second->Sprite());
+    EXPECT_EQ(animator->controller(), second->AnimatorController());
 
     for (const CharacterStatsScriptable* stats : {first, second}) {
         SCOPED_TRACE(stats->characterName);
         EXPECT_LE(stats->runningToPositionsMin, stats->runningToPositionsMax);
+        ASSERT_NE(stats->Sprite(), nullptr);
+        EXPECT_EQ(stats->Sprite()->texture()->width(), 32);
+        EXPECT_EQ(stats->Sprite()->texture()->height(), 48);
         const engine::AnimatorController* anim = stats->AnimatorController();
         ASSERT_NE(anim, nullptr);
         for (const char* name : {"Idle", "RunningUp", "RunningDown"}) {

@@ -1,6 +1,7 @@
 // The new-asset tool: creation entries from the type table, new files that load back with the
 // type's defaults, and the refusals (existing file, unsafe names, non-asset types).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -71,7 +72,10 @@ TEST(AssetToolEntries, ListsTheGameTypesWithTheirMenuData) {
 
 class AssetToolFiles : public testing_support::EngineTest {
 protected:
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "quorrel_new_asset";
+    // One folder per test process: ctest runs the cases of this fixture in parallel.
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                ("quorrel_new_asset_" + std::to_string(::getpid()) + "_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override { std::filesystem::remove_all(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::filesystem::path Create(const char* type, std::string name = "", std::string id = "", std::string* error = nullptr) {

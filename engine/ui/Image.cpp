@@ -2,9 +2,14 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteLibrary.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
+
+void Image::Reflect(TypeBuilder<Image>& t) {
+    t.Field("sprite", &Image::sprite).Field("color", &Image::color).Field("raycastTarget", &Image::raycastTarget);
+}
 
 RectTransform* Image::rectTransform() const { return gameObject()->GetComponent<RectTransform>(); }
 

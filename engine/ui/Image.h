@@ -21,9 +21,7 @@ public:
     // Adds the RectTransform it is laid out by when the object has none.
     void Awake() override;
 
-    static void Reflect(TypeBuilder<Image>& t) {
-        t.Field("color", &Image::color).Field("raycastTarget", &Image::raycastTarget);
-    }
+    static void Reflect(TypeBuilder<Image>& t);
 };
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/SceneLoader.h"
 #include "engine/render/SpriteLibrary.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Image.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -50,6 +53,22 @@ TEST_F(SpriteLibraryTest, FieldValuesNameAFileOrAFileWithPivot) {
     EXPECT_THROW(Codec::Read(s, engine::Json::parse(R"({"file": "Characters/Player2.png", "size": 3})"), ctx),
                  engine::FieldError);
     EXPECT_THROW(Codec::Read(s, engine::Json(4), ctx), engine::FieldError);
+}
+
+TEST_F(SpriteLibraryTest, ScenesSetRendererAndImageSprites) {
+    const auto json = engine::Json::parse(R"({"objects": [
+        {"name": "Figure", "components": [{"type": "SpriteRenderer", "sprite": "Characters/Player1.png"}]},
+        {"name": "Icon", "components": [{"type": "Image", "sprite": {"file": "Characters/Player2.png", "pivot": [0, 0]}}]}]})");
+    std::string error;
+    auto s = engine::SceneLoader::LoadJson(engine, json, "S", "S.scene.json", &error);
+    ASSERT_TRUE(s) << error;
+    engine.ActivateScene(std::move(s));
+    ASSERT_TRUE(scene().Find("Figure")->GetComponent<engine::SpriteRenderer>()->sprite());
+    ASSERT_TRUE(scene().Find("Icon")->GetComponent<engine::Image>()->sprite);
+
+    auto bad = engine::Json::parse(R"({"objects": [{"name": "F", "components": [{"type": "SpriteRenderer", "sprite": "../x.png"}]}]})");
+    EXPECT_FALSE(engine::SceneLoader::LoadJson(engine, bad, "S", "S.scene.json", &error));
+    EXPECT_NE(error.find("object 'F': component 'SpriteRenderer', field 'sprite': a sprite file may not leave"), std::string::npos) << error;
 }
 
 }  // namespace

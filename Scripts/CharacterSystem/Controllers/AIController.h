@@ -1,26 +1,53 @@
 #pragma once
+#include <functional>
+
 #include "Scripts/CharacterSystem/Controllers/Interfaces/ICharacterController.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 
 namespace Tarrowind::CharacterSystem::Entities {
 class CharacterEntity;
 }
+namespace Tarrowind::CharacterSystem::Roles {
+class BatterRole;
+class FielderRole;
+}  // namespace Tarrowind::CharacterSystem::Roles
 
 namespace Tarrowind::CharacterSystem::Controllers {
 
-// Drives a figure for the computer (timed batting, throw decisions).
-// For now it only holds its figure; its decisions come later.
+// The computer's controller. As batter it tosses and strikes on its own random timing; as fielder
+// it decides once, after a short delay, whether to throw to the lead runner's base or keep the
+// ball. Its routines run on the figure and never outlive the role or the controller.
 class AIController final : public Interfaces::ICharacterController {
 public:
-    explicit AIController(Entities::CharacterEntity* character);
+    explicit AIController(Entities::CharacterEntity* entity);
+    ~AIController() override;
 
     void OnEnterRole(ICharacterRole* role) override;
     void OnUpdateRole() override;
     void OnExitRole(ICharacterRole* role) override;
 
-    Entities::CharacterEntity* Character() const { return character_; }
+    Entities::CharacterEntity* Character() const { return _entity; }
+
+    // The uniform draws, both bounds included, in the order the routines make them: the engine's
+    // seeded stream, unless a test puts its own source (an empty one restores the stream).
+    using RangeDraw = std::function<float(float min, float max)>;
+    static void SetRangeDraw(RangeDraw draw);
 
 private:
-    Entities::CharacterEntity* character_;
+    engine::Routine Coroutine_Batting();
+    engine::Routine Coroutine_DecideThrow();
+    static float Range(float min, float max);
+    void StopOnFigure(engine::RoutineHandle& handle);
+
+    Entities::CharacterEntity* _entity;
+    Roles::BatterRole* _batterRole = nullptr;
+    engine::RoutineHandle _battingCoroutine;
+    Roles::FielderRole* _fielderRole = nullptr;
+    engine::RoutineHandle _fielderCoroutine;
+    bool _hasDecisionBeenMade = false;
+    // The figure, weakly, for stopping routines from the destructor.
+    engine::Ref<Entities::CharacterEntity> figure_;
 };
 
 }  // namespace Tarrowind::CharacterSystem::Controllers

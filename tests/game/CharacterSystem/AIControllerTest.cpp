@@ -1,0 +1,345 @@
+// The computer's controller: the batting timeline with its two delays and strike draws (both
+// bounds, in order), routines that end with the role or the controller, and the one throw
+// decision per fielder role: to the lead runner's base, or keep the ball.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Scripts/CharacterSystem/Controllers/AIController.h"
+#include "Scripts/CharacterSystem/Roles/BatterRole.h"
+#include "Scripts/CharacterSystem/Roles/FielderRole.h"
+#include "Scripts/CharacterSystem/Roles/OnBenchRole.h"
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "tests/game/CharacterSystem/FigureScene.h"
+
+namespace figures_test {
+namespace {
+
+using Tarrowind::CharacterSystem::Controllers::AIController;
+using Tarrowind::CharacterSystem::Roles::BatterRole;
+using Tarrowind::CharacterSystem::Roles::FielderRole;
+using Tarrowind::CharacterSystem::Roles::FielderState;
+using Tarrowind::CharacterSystem::Roles::OnBenchRole;
+using engine::Vector2;
+using engine::Vector3;
+
+using Bounds = std::pair<float, float>;
+enum class Pick { Min, Max, Stream };
+
+class AIControllerTest : public FigureScene {
+protected:
+    void SetUp() override {
+        FigureScene::SetUp();
+        BuildField();
+        stats->catchRadius = 2.f;
+    }
+    void TearDown() override {
+        FigureScene::TearDown();
+        AIController::SetRangeDraw(nullptr);
+    }
+
+    // Every draw is recorded; the value is a bound, or the engine's stream.
+    void DrawAt(Pick pick) {
+        AIController::SetRangeDraw([this, pick](float lo, float hi) {
+            draws.push_back({lo, hi});
+            if (pick == Pick::Stream) return engine::Random::Range(lo, hi);
+            return pick == Pick::Min ? lo : hi;
+        });
+    }
+    Figure Cpu(const std::string& name, Vector3 at) {
+        Figure f = MakeFigure(name, at);
+        f->SetController(CharacterControllerType::CPU);
+        return f;
+    }
+    // A batter already on the plate spot: in position at the first frame.
+    BatterRole* Bat(Figure& f, std::optional<Vector3> plate = std::nullopt) {
+        auto role = std::make_unique<BatterRole>(plate.value_or(f.object->transform()->position()));
+        BatterRole* raw = role.get();
+        f->SetRole(std::move(role));
+        return raw;
+    }
+    FielderRole* Field(Figure& f) {
+        auto role = std::make_unique<FielderRole>(f.object->transform()->position());
+        FielderRole* raw = role.get();
+        f->SetRole(std::move(role));
+        Frames(1);
+        EXPECT_EQ(raw->CurrentState(), FielderState::Waiting);
+        return raw;
+    }
+    // Steps until `done`, returning the game time it first held.
+    float TimeWhen(const std::function<bool()>& done, int maxFrames = 300) {
+        for (int i = 0; i < maxFrames; ++i) {
+            Frames(1);
+            if (done()) return engine::Time::time();
+        }
+        ADD_FAILURE() << "never happened";
+        return -1.f;
+    }
+    void BenchIt(Figure& f) { f->SetRole(std::make_unique<OnBenchRole>(f.object->transform()->position())); }
+
+    std::vector<Bounds> draws;
+};
+
+constexpr float kFrame = 1.f / 60.f;
+
+// ---- batting ------------------------------------------------------------------------------------
+
+TEST_F(AIControllerTest, TheBattingTimelineAtBothBoundsOfItsDraws) {
+    struct Case {
+        Pick pick;
+        float tossDelay;
+        float strikeDelay;
+        Vector3 direction;
+    };
+    const Case cases[] = {
+        {Pick::Min, 0.5f, 0.2f, Vector3(engine::Math::Normalized(Vector2(-1.f, -0.5f)), 0.f)},
+        {Pick::Max, 1.5f, 0.5f, Vector3(engine::Math::Normalized(Vector2(1.f, 1.f)), 0.f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pick == Pick::Min ? "lower bounds" : "upper bounds");
+        ball = ScriptedBall{};
+        draws.clear();
+        DrawAt(c.pick);
+        Figure f = Cpu("Bateador", {0, 0, 0});
+        BatterRole* batter = Bat(f);
+        const float atPlate = TimeWhen([&] { return batter->IsInBatPosition(); });
+        const float tossed = TimeWhen([&] { return ball.tosses == 1; });
+        EXPECT_GE(tossed - atPlate, c.tossDelay - 1e-4f);
+        EXPECT_LE(tossed - atPlate, c.tossDelay + 2 * kFrame);
+        EXPECT_TRUE(log.Contains("Bateador (AIController) hace el toss."));
+
+        // The ball passes the top of its rise.
+        Frames(5);
+        EXPECT_EQ(ball.hovers, 0) << "no swing while the ball still rises";
+        ball.state = BallState::Tossed;
+        const float rose = engine::Time::time();
+        const float swung = TimeWhen([&] { return ball.hovers == 1; });
+        EXPECT_GE(swung - rose, c.strikeDelay - 1e-4f);
+        EXPECT_LE(swung - rose, c.strikeDelay + 3 * kFrame);
+
+        // The clip's strike: a unit direction, a full-power swipe.
+        f->RaiseOnHitTriggered();
+        ASSERT_EQ(ball.hits, 1);
+        EXPECT_LT(engine::Math::Distance(ball.hitDirection, c.direction), 1e-5f) << engine::ToString(ball.hitDirection);
+        EXPECT_EQ(draws, (std::vector<Bounds>{{0.5f, 1.5f}, {0.2f, 0.5f}, {-1.f, 1.f}, {-0.5f, 1.f}})) << "in this order";
+        Frames(30);
+        EXPECT_EQ(draws.size(), 4u) << "the routine has ended";
+        f.object->SetActive(false);
+    }
+}
+
+TEST_F(AIControllerTest, ASeededStreamGivesTheSameTimelineAndAUnitStrike) {
+    // The same seed draws the same delays: the toss comes at the same frame.
+    std::vector<float> tossTimes;
+    for (int run = 0; run < 2; ++run) {
+        ball = ScriptedBall{};
+        draws.clear();
+        engine::Random::InitState(77);
+        DrawAt(Pick::Stream);
+        Figure f = Cpu("Bateador", {0, 0, 0});
+        BatterRole* batter = Bat(f);
+        const float atPlate = TimeWhen([&] { return batter->IsInBatPosition(); });
+        tossTimes.push_back(TimeWhen([&] { return ball.tosses == 1; }) - atPlate);
+        ball.state = BallState::Tossed;
+        TimeWhen([&] { return ball.hovers == 1; });
+        f->RaiseOnHitTriggered();
+        EXPECT_NEAR(engine::Math::Magnitude(ball.hitDirection), 1.f, 1e-5f);
+        EXPECT_GE(tossTimes.back(), 0.5f - 1e-4f);
+        EXPECT_LE(tossTimes.back(), 1.5f + 2 * kFrame);
+        f.object->SetActive(false);
+    }
+    EXPECT_FLOAT_EQ(tossTimes[0], tossTimes[1]);
+}
+
+TEST_F(AIControllerTest, LeavingTheBatterRoleDuringAnyWaitEndsTheRoutine) {
+    enum class Leave { BeforeThePlate, DuringTheTossDelay, WaitingForTheRise, DuringTheStrikeDelay };
+    struct Case {
+        const char* what;
+        Leave leave;
+        int tosses;
+        std::size_t draws;
+    };
+    const Case cases[] = {
+        {"before the plate", Leave::BeforeThePlate, 0, 0},
+        {"during the toss delay", Leave::DuringTheTossDelay, 0, 1},
+        {"waiting for the top of the rise", Leave::WaitingForTheRise, 1, 1},
+        {"during the strike delay", Leave::DuringTheStrikeDelay, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ball = ScriptedBall{};
+        draws.clear();
+        DrawAt(Pick::Max);
+        Figure f = Cpu("Bateador", {0, 0, 0});
+        BatterRole* batter = Bat(f, c.leave == Leave::BeforeThePlate ? Vector3(20, 0, 0) : Vector3(0, 0, 0));
+        Frames(1);
+        if (c.leave != Leave::BeforeThePlate) {
+            ASSERT_TRUE(batter->IsInBatPosition());
+            Frames(30);  // 0.5 s into the 1.5 s delay
+        }
+        if (c.leave == Leave::WaitingForTheRise || c.leave == Leave::DuringTheStrikeDelay) {
+            TimeWhen([&] { return ball.tosses == 1; });
+            Frames(3);
+        }
+        if (c.leave == Leave::DuringTheStrikeDelay) {
+            ball.state = BallState::Tossed;
+            Frames(6);  // 0.1 s into the 0.5 s delay
+        }
+        BenchIt(f);
+        // Everything the routine waits for now holds, again and again: nothing comes of it.
+        for (int i = 0; i < 180; ++i) {
+            if (ball.state != BallState::Tossed) ball.state = i % 2 ? BallState::Tossed : BallState::Waiting;
+            Frames(1);
+        }
+        EXPECT_EQ(ball.tosses, c.tosses);
+        EXPECT_EQ(ball.hovers, 0);
+        EXPECT_EQ(draws.size(), c.draws);
+        f.object->SetActive(false);
+    }
+}
+
+TEST_F(AIControllerTest, AControllerDroppedWhileBattingStopsItsRoutine) {
+    DrawAt(Pick::Min);
+    Figure f = MakeFigure("Bateador", {0, 0, 0});  // no controller of its own
+    BatterRole* batter = Bat(f);
+    {
+        AIController c(f.entity);
+        c.OnEnterRole(batter);
+        Frames(1);
+        ASSERT_TRUE(batter->IsInBatPosition());
+        ASSERT_EQ(draws.size(), 1u);
+    }
+    // A routine left running would resume on a freed controller.
+    Frames(60);
+    EXPECT_EQ(ball.tosses, 0);
+    EXPECT_EQ(draws.size(), 1u);
+}
+
+// ---- the throw decision -------------------------------------------------------------------------
+
+TEST_F(AIControllerTest, TheDecisionThrowsToTheLeadRunnersBaseOrKeepsTheBall) {
+    const Vector3 second{0, 0, 25};
+    RegisterBases({{BasementPosition::First, {18, 0, 18}}, {BasementPosition::Second, second}});
+    struct Case {
+        const char* what;
+        Pick pick;
+        bool runner;
+        float delay;
+    };
+    const Case cases[] = {
+        {"lead runner, shortest delay", Pick::Min, true, 0.3f},
+        {"lead runner, longest delay", Pick::Max, true, 0.8f},
+        {"no runner", Pick::Min, false, 0.3f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ball = ScriptedBall{};
+        draws.clear();
+        log.Clear();
+        liveGameStatus->ClearState();
+        DrawAt(c.pick);
+        Figure runner = MakeFigure("Corredor", {10, 0, 10});
+        Figure trailing = MakeFigure("Otro", {-10, 0, 0});
+        if (c.runner) {
+            liveGameStatus->AddOrUpdateRunnerTarget(engine::Ref<CharacterEntity>(trailing.entity), BasementPosition::First);
+            liveGameStatus->AddOrUpdateRunnerTarget(engine::Ref<CharacterEntity>(runner.entity), BasementPosition::Second);
+        }
+        Figure f = Cpu("Fielder", {5, 0, 5});
+        FielderRole* role = Field(f);
+        ball.state = BallState::Hit;
+        ball.position = f.hand->position();
+        const float caught = TimeWhen([&] { return role->CurrentState() == FielderState::HasBall; });
+        const float decided = TimeWhen([&] { return log.Contains("IA DECISION"); });
+        EXPECT_GE(decided - caught, c.delay - 1e-4f);
+        EXPECT_LE(decided - caught, c.delay + 3 * kFrame);
+        EXPECT_EQ(draws, (std::vector<Bounds>{{0.3f, 0.8f}}));
+        if (c.runner) {
+            EXPECT_TRUE(log.Contains("<color=purple>IA DECISION: Fielder ve a Corredor yendo a Second. ¡Lanzando!</color>"));
+            EXPECT_TRUE(log.Contains("Fielder (AIController) lanza a Second"));
+            EXPECT_EQ(ball.throws, 1);
+            const Vector3 toBase = engine::Math::Normalized(second - f.hand->position());
+            EXPECT_LT(engine::Math::Distance(ball.throwDirection, toBase), 1e-4f);
+        } else {
+            EXPECT_TRUE(log.Contains("<color=purple>IA DECISION: Fielder no ve jugadas claras. Retiene la pelota.</color>"));
+            EXPECT_EQ(ball.throws, 0);
+            EXPECT_EQ(role->CurrentState(), FielderState::HasBall);
+            // A runner who sets off later changes nothing: no second decision in this role.
+            liveGameStatus->AddOrUpdateRunnerTarget(engine::Ref<CharacterEntity>(runner.entity), BasementPosition::Second);
+            Frames(90);
+            EXPECT_EQ(ball.throws, 0);
+            EXPECT_EQ(log.Count("IA DECISION"), 1u);
+        }
+        for (Figure* g : {&runner, &trailing, &f}) g->object->SetActive(false);
+    }
+}
+
+TEST_F(AIControllerTest, ASecondCatchInTheSameRoleBringsNoNewDecision) {
+    RegisterBases({{BasementPosition::First, {18, 0, 18}}});
+    DrawAt(Pick::Min);
+    Figure runner = MakeFigure("Corredor", {10, 0, 10});
+    liveGameStatus->AddOrUpdateRunnerTarget(engine::Ref<CharacterEntity>(runner.entity), BasementPosition::First);
+    Figure f = Cpu("Fielder", {5, 0, 5});
+    FielderRole* role = Field(f);
+    ball.state = BallState::Hit;
+    ball.position = f.hand->position();
+    TimeWhen([&] { return ball.throws == 1; });
+    // The throw sends him back to his spot, where the ball comes to his hand again.
+    ball.state = BallState::InAir;
+    ball.position = f.hand->position();
+    TimeWhen([&] { return role->CurrentState() == FielderState::HasBall; });
+    Frames(90);
+    EXPECT_EQ(ball.throws, 1) << "he keeps the ball";
+    EXPECT_EQ(log.Count("IA DECISION"), 1u);
+    EXPECT_EQ(draws.size(), 1u);
+
+    // A new fielder role decides afresh.
+    f->SetRole(std::make_unique<FielderRole>(f.object->transform()->position()));
+    ball.state = BallState::Hit;
+    ball.position = f.hand->position();
+    TimeWhen([&] { return ball.throws == 2; });
+    EXPECT_EQ(log.Count("IA DECISION"), 2u);
+}
+
+TEST_F(AIControllerTest, LeavingTheFielderRoleDuringTheDelayDropsTheDecision) {
+    RegisterBases({{BasementPosition::First, {18, 0, 18}}});
+    DrawAt(Pick::Max);
+    Figure runner = MakeFigure("Corredor", {10, 0, 10});
+    liveGameStatus->AddOrUpdateRunnerTarget(engine::Ref<CharacterEntity>(runner.entity), BasementPosition::First);
+    Figure f = Cpu("Fielder", {5, 0, 5});
+    FielderRole* role = Field(f);
+    ball.state = BallState::Hit;
+    ball.position = f.hand->position();
+    TimeWhen([&] { return role->CurrentState() == FielderState::HasBall; });
+    Frames(10);
+    BenchIt(f);
+    Frames(90);
+    EXPECT_FALSE(log.Contains("IA DECISION"));
+    EXPECT_EQ(ball.throws, 0);
+}
+
+TEST_F(AIControllerTest, ADecisionAfterTheFielderLostTheBallStillLogsAndTheThrowIsRefused) {
+    RegisterBases({{BasementPosition::First, {18, 0, 18}}});
+    DrawAt(Pick::Max);
+    Figure runner = MakeFigure("Corredor", {10, 0, 10});
+    liveGameStatus->AddOrUpdateRunnerTarget(engine::Ref<CharacterEntity>(runner.entity), BasementPosition::First);
+    Figure f = Cpu("Fielder", {5, 0, 5});
+    FielderRole* role = Field(f);
+    ball.state = BallState::Hit;
+    ball.position = f.hand->position();
+    TimeWhen([&] { return role->CurrentState() == FielderState::HasBall; });
+    Frames(2);
+    characterSignal->RaiseAssignBasementToCover(f.entity, BasementPosition::First, {18, 0, 18});
+    Frames(60);
+    EXPECT_TRUE(log.Contains("<color=purple>IA DECISION: Fielder ve a Corredor yendo a First. ¡Lanzando!</color>"));
+    EXPECT_EQ(ball.throws, 0);
+    EXPECT_FALSE(log.Contains("lanza a First"));
+}
+
+}  // namespace
+}  // namespace figures_test

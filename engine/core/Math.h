@@ -45,6 +45,7 @@ float Clamp(float v, float lo, float hi);
 float Clamp01(float v);
 float Lerp(float a, float b, float t);
 float InverseLerp(float a, float b, float v);
+// Difference below the larger of 1e-6 times the larger magnitude and 8 times the smallest float.
 bool Approximately(float a, float b);
 
 float Magnitude(const Vector3& v);

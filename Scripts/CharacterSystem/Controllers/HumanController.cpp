@@ -37,9 +37,7 @@ constexpr float kMaxDistanceFromOrigin = 200.f;
 float Axis(std::string_view name) { return engine::Input::GetAxis(std::string(name)); }
 
 // Equal to 0 in approximate comparison; in practice only exactly 0.
-bool IsZero(float a) {
-    return std::fabs(a) < std::max(1e-6f * std::fabs(a), 8.f * std::numeric_limits<float>::denorm_min());
-}
+bool IsZero(float a) { return engine::Math::Approximately(a, 0.f); }
 
 void SetShown(engine::GameObject* object, bool shown) {
     if (object) object->SetActive(shown);

@@ -85,6 +85,13 @@ TEST(MathTest, NormalizeGivesZeroAtOrBelowTheThreshold) {
     EXPECT_EQ(M::LookRotation({0, 0, 0}, M::Up, M::Euler({0, 30, 0})), M::Euler({0, 30, 0}));
 }
 
+TEST(MathTest, ApproximatelyIsRelativeWithATinyFloorAtZero) {
+    EXPECT_TRUE(M::Approximately(0.f, 0.f));
+    EXPECT_FALSE(M::Approximately(0.f, 1e-30f)) << "near zero only exactly 0 counts";
+    EXPECT_TRUE(M::Approximately(1000.f, 1000.0001f));
+    EXPECT_FALSE(M::Approximately(1.f, 1.0001f));
+}
+
 TEST(MathTest, EulerRoundTripsAndColoursCompareApproximately) {
     const Vector3 e{10, 20, 30};
     ExpectNear(M::EulerAngles(M::Euler(e)), e, 1e-3f);

@@ -6,6 +6,6 @@ cd "$(dirname "$0")"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORREL_TESTS=OFF -DQUORREL_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target quorrel
 if [ $# -eq 0 ]; then
-  set -- --headless --scene FieldTest
+  set -- --headless --scene AimTest
 fi
 exec build/quorrel "$@"

@@ -5,7 +5,8 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQUORREL_TESTS=OFF -DQUORREL_BENCH=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target quorrel
+# With no arguments: a whole computer-against-computer match, headless, printed to the terminal.
 if [ $# -eq 0 ]; then
-  set -- --headless --scene AimTest
+  set -- --headless --cpu-vs-cpu
 fi
 exec build/quorrel "$@"

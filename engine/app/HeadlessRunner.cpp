@@ -49,8 +49,9 @@ int RunHeadless(const HeadlessOptions& o) {
         engine.Step(o.frameDelta);
         if (o.done && o.done(engine)) break;
     }
+    const int status = o.finish ? o.finish(engine) : 0;
     std::fflush(stdout);
-    return 0;
+    return status;
 }
 
 }  // namespace engine

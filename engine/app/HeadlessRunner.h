@@ -20,6 +20,8 @@ struct HeadlessOptions {
     std::function<void(Engine&)> prepare;
     // Ends the run early when it holds after a frame.
     std::function<bool(Engine&)> done;
+    // Called after the last frame; what it returns is the exit status (0 without it).
+    std::function<int(Engine&)> finish;
 };
 
 // Loads every data asset, loads the scene by name and steps frames at a fixed delta, printing the

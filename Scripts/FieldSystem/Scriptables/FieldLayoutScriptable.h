@@ -44,6 +44,7 @@ public:
     BasementPosition GetNextBaseEnum(BasementPosition currentBase) const;
 
     const std::vector<BaseLocation>& BaseLocations() const { return _baseLocations; }
+    std::size_t DefensivePositionCount() const { return _defensivePositions.size(); }
 
 private:
     using Dictionary = std::map<BasementPosition, engine::Vector3>;

@@ -1,0 +1,387 @@
+#!/usr/bin/env python3
+"""make-match-scene: writes Assets/Scenes/Match.scene.json, the match field.
+
+The field is laid out here once, in numbers, so that its many repeated pieces (two teams of
+figures wired to the same channels, the fence, the HUD) stay consistent. Run it again after a
+change and commit both files:
+
+    tools/make-match-scene.py [output]
+"""
+import json
+import pathlib
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+OUT = ROOT / "Assets" / "Scenes" / "Match.scene.json"
+
+# ---- the field ------------------------------------------------------------------------------
+# Home at the origin, the diamond opening towards +z (27.4 m between bases).
+BASES = {
+    "Home": [0, 0, 0],
+    "First": [19.4, 0, 19.4],
+    "Second": [0, 0, 38.8],
+    "Third": [-19.4, 0, 19.4],
+}
+# One spot per fielder, in roster order. No catcher: the pursuer is the fielder nearest the ball
+# 0.2 s after the strike, and one standing behind the plate would chase every ball. Outfielders
+# come first: the first defender left over after the pursuer and the three base covers backs up
+# home, and an infielder sent there still stands near the plate at the next strike and chases
+# that ball too, while an outfielder seldom gets that far before the next reset calls him back.
+SPOTS = [
+    ("LeftField", [-28, 0, 50]),
+    ("CenterField", [0, 0, 60]),
+    ("RightField", [28, 0, 50]),
+    ("FirstBase", [17, 0, 24]),
+    ("SecondBase", [8, 0, 34]),
+    ("ShortStop", [-8, 0, 34]),
+    ("ThirdBase", [-17, 0, 24]),
+]
+BENCH = [-22, 0, -6]
+ANCHOR_HEIGHT = 0.6
+TEAM_SIZE = len(SPOTS)
+
+# The fence: tall enough that no batted ball leaves, so every ball stays within a fielder's reach.
+FENCE_X = 50.0       # side walls at x = +-FENCE_X
+FENCE_BACK = 78.0    # outfield wall at z = FENCE_BACK
+FENCE_FRONT = -10.0  # backstop at z = FENCE_FRONT
+FENCE_HEIGHT = 60.0
+FENCE_THICK = 1.0
+
+TOSS_SPOT = [0, 1, 0.6]
+HAND_CAMERA = [0.5, 1.5, -2.5]
+AIM_POINT = [0, 2.4, 0.6]
+# A heavier ball than a real one: the strike is an impulse of up to twice the batting power, and
+# at this mass the hardest hits reach the outfield while most stay within a fielder's run. The
+# toss impulse grows with it, for a rise of about two metres, and the computer's swing, 0.2 to
+# 0.5 s after the top, always comes before the ball is back in the toss trigger. Lively bounces
+# with little ground friction carry a throw that lands short on to the base.
+BALL_MASS = 0.75
+TOSS_IMPULSE = 4.75
+BOUNCE = 0.75
+GROUND_FRICTION = 0.2
+
+CHANNELS = {
+    "characterSignal": "CharacterSignal",
+    "ballStateSignal": "BallStateSignal",
+    "touchSignal": "TouchSignal",
+    "runnerArrivalSignal": "RunnerArrivalSignal",
+    "playResultSignal": "PlayResultSignal",
+    "basementSignal": "BasementSignal",
+    "throwUIStateSignal": "ThrowUIStateSignal",
+}
+
+
+def obj(path):
+    return {"object": path}
+
+
+def asset(ident):
+    return {"asset": ident}
+
+
+def rect(anchor, pivot, size, pos):
+    return {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "pivot": pivot,
+            "sizeDelta": size, "anchoredPosition": pos}
+
+
+def stretch():
+    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+
+
+def label(name, anchor, pivot, size, pos, text, font=36, color=None):
+    text_component = {"type": "Text", "text": text, "fontSize": font}
+    if color:
+        text_component["color"] = color
+    return {"name": name, "components": [rect(anchor, pivot, size, pos), text_component]}
+
+
+def button(name, anchor, pivot, size, pos, caption, active=True):
+    o = {"name": name, "components": [rect(anchor, pivot, size, pos), {"type": "Image", "color": [1, 1, 1, 0.85]},
+                                      {"type": "Button"}],
+         "children": [label("Label", [0.5, 0.5], [0.5, 0.5], size, [0, 0], caption, 32, [0.1, 0.1, 0.1, 1])]}
+    if not active:
+        o["active"] = False
+    return o
+
+
+# ---- pieces ---------------------------------------------------------------------------------
+
+def cameras():
+    return [
+        {"name": "Main Camera", "position": HAND_CAMERA,
+         "components": [{"type": "Camera", "isMain": True, "fieldOfView": 60, "nearClipPlane": 0.1,
+                         "farClipPlane": 500}]},
+        # The crosshair sits at the screen's centre, where this point is seen: a little under the top
+        # of the toss, where a computer batter's swing usually freezes the ball.
+        {"name": "AimPoint", "position": AIM_POINT},
+        {"name": "HandCamera", "position": HAND_CAMERA,
+         "components": [{"type": "VirtualCamera", "priority": 1, "lookAt": obj("AimPoint"), "fieldOfView": 60}]},
+        {"name": "BallCamera",
+         "components": [{"type": "VirtualCamera", "priority": 0, "follow": obj("Ball"), "lookAt": obj("Ball"),
+                         "followOffset": [0, 4, -10], "fieldOfView": 60}]},
+    ]
+
+
+def field():
+    inner_x = FENCE_X - FENCE_THICK / 2
+    inner_back = FENCE_BACK - FENCE_THICK / 2
+    inner_front = FENCE_FRONT + FENCE_THICK / 2
+    depth = inner_back - inner_front
+    centre_z = (inner_back + inner_front) / 2
+    half_h = FENCE_HEIGHT / 2
+    length_z = FENCE_BACK - FENCE_FRONT + FENCE_THICK
+    walls = [
+        ("Back", [0, half_h, FENCE_BACK], [2 * FENCE_X + FENCE_THICK, FENCE_HEIGHT, FENCE_THICK]),
+        ("Backstop", [0, half_h, FENCE_FRONT], [2 * FENCE_X + FENCE_THICK, FENCE_HEIGHT, FENCE_THICK]),
+        ("Right", [FENCE_X, half_h, (FENCE_BACK + FENCE_FRONT) / 2], [FENCE_THICK, FENCE_HEIGHT, length_z]),
+        ("Left", [-FENCE_X, half_h, (FENCE_BACK + FENCE_FRONT) / 2], [FENCE_THICK, FENCE_HEIGHT, length_z]),
+    ]
+    bases = []
+    for name, pos in BASES.items():
+        # The base's point is its anchor, a little off the ground: throws are aimed at it and fly
+        # nearly level instead of into the dirt, while a fielder standing on the base stays
+        # within a metre of it.
+        base = {"name": name, "position": pos,
+                "components": [{"type": "BoxCollider", "isTrigger": True, "size": [1, 0.2, 1]},
+                               {"type": "BasementView", "baseIndex": name,
+                                "throwAnchor": obj(f"Field/Bases/{name}/Anchor")}],
+                "children": [{"name": "Anchor", "position": [0, ANCHOR_HEIGHT, 0]}]}
+        if name != "Home":
+            base["rotation"] = [0, 45, 0]
+        bases.append(base)
+    return [
+        {"name": "Ground", "components": [{"type": "PlaneCollider"}]},
+        # The walkable field: everything inside the fence.
+        {"name": "Grass", "position": [0, 0, centre_z], "walkable": {"quad": [2 * inner_x, depth]}},
+        {"name": "Fence", "children": [{"name": n, "position": p, "components": [{"type": "BoxCollider", "size": s}]}
+                                       for n, p, s in walls]},
+        {"name": "Field",
+         "components": [{"type": "FieldManager", "fieldLayout": asset("FieldLayout"),
+                         "basements": [obj(f"Field/Bases/{n}") for n in BASES],
+                         "benchPoint": obj("Field/Bench"),
+                         "defensivePositions": [obj(f"Field/Defense/{n}") for n, _ in SPOTS]}],
+         "children": [
+             {"name": "Bases", "children": bases},
+             {"name": "Bench", "position": BENCH},
+             {"name": "Defense", "children": [{"name": n, "position": p} for n, p in SPOTS]},
+         ]},
+    ]
+
+
+def ball():
+    return [
+        {"name": "TossSpot", "position": TOSS_SPOT,
+         "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.5, 0.5, 0.5]},
+                        {"type": "TossView", "ballStateSignal": asset("BallStateSignal")}]},
+        {"name": "BounceEffect", "components": [{"type": "ParticleEffect", "duration": 0.5}]},
+        {"name": "Ball", "position": TOSS_SPOT,
+         "components": [
+             {"type": "Rigidbody", "mass": BALL_MASS, "isKinematic": True},
+             {"type": "SphereCollider", "radius": 0.037},
+             {"type": "TrailRenderer", "emitting": False, "time": 1, "width": 0.02},
+             {"type": "AudioSource"},
+             {"type": "BallView", "ballMass": BALL_MASS, "bounceMultiplier": BOUNCE, "groundFriction": GROUND_FRICTION, "ballTrail": obj("Ball"), "bounceEffect": obj("BounceEffect"),
+              "audioSource": obj("Ball")},
+             {"type": "BallController", "ballStateSignal": asset("BallStateSignal"),
+              "handCamera": obj("HandCamera"), "ballCamera": obj("BallCamera"),
+              "modificationInc": [0, 0, 1], "tossUpwardForce": TOSS_IMPULSE, "constrainToVertical": True,
+              "verticalConstraintForce": 50},
+         ]},
+        {"name": "BallShadow", "position": [TOSS_SPOT[0], 0.01, TOSS_SPOT[2]], "rotation": [90, 0, 0],
+         "scale": [0.3, 0.3, 0.3],
+         "components": [{"type": "SpriteRenderer", "color": [0, 0, 0, 0.5], "enabled": False},
+                        {"type": "ShadowBallView", "ballView": obj("Ball"), "spriteRenderer": obj("BallShadow")}]},
+    ]
+
+
+def figure(team, index):
+    name = f"{team}{index + 1}"
+    path = f"Team{team}/{name}"
+    entity = {"type": "CharacterEntity",
+              "controllerType": "Human" if team == "A" else "CPU",
+              "movementJoystick": obj("Canvas/Joystick"),
+              "spriteRenderer": obj(path), "animator": obj(path), "pathAgent": obj(path),
+              "tossView": obj("TossSpot"), "handAttach": obj(f"{path}/Hand"),
+              "playerIndicator": obj(f"{path}/Indicator"), "swipeToTossIndicator": obj(f"{path}/SwipeHint")}
+    entity.update({k: asset(v) for k, v in CHANNELS.items()})
+    entity["liveGameStatus"] = asset("LiveGameStatus")
+    entity["fieldLayout"] = asset("FieldLayout")
+    # Team A waits by the bench, team B stands on its spots, as the opening will send them.
+    if team == "A":
+        position = [BENCH[0] + (index - TEAM_SIZE / 2) * 0.8, 0, BENCH[2]]
+    else:
+        position = SPOTS[index][1]
+    return {
+        "name": name, "position": position,
+        "components": [
+            {"type": "SpriteRenderer"},
+            {"type": "Animator"},
+            {"type": "PathAgent", "speed": 5, "acceleration": 12},
+            {"type": "BillboardSprite"},
+            entity,
+        ],
+        "children": [
+            {"name": "Hand", "position": [0.3, 1.0, 0]},
+            {"name": "Indicator", "position": [0, 2.3, 0], "active": False,
+             "components": [{"type": "SpriteRenderer", "color": [1, 0.9, 0.1, 1]}]},
+            {"name": "SwipeHint", "position": [0, 2.8, 0],
+             "components": [{"type": "SpriteRenderer", "color": [1, 1, 1, 0.8]}]},
+        ],
+    }
+
+
+def teams():
+    return [{"name": f"Team{t}", "children": [figure(t, i) for i in range(TEAM_SIZE)]} for t in ("A", "B")]
+
+
+def canvas():
+    top_left, top_right, top = [0, 1], [1, 1], [0.5, 1]
+    hud = [
+        label("TeamAName", top_left, [0, 1], [520, 50], [30, -20], "", 36),
+        label("TeamAScore", top_left, [0, 1], [120, 60], [30, -70], "0", 48),
+        {"name": "TeamAOuts", "components": [rect(top_left, [0, 1], [200, 40], [160, -80])],
+         "children": [label("Caption", [0, 0.5], [0, 0.5], [90, 40], [0, 0], "Outs:", 28),
+                      label("Count", [0, 0.5], [0, 0.5], [60, 40], [95, 0], "0", 28)]},
+        label("TeamBName", top_right, [1, 1], [520, 50], [-30, -20], "", 36),
+        label("TeamBScore", top_right, [1, 1], [120, 60], [-30, -70], "0", 48),
+        {"name": "TeamBOuts", "active": False, "components": [rect(top_right, [1, 1], [200, 40], [-160, -80])],
+         "children": [label("Caption", [0, 0.5], [0, 0.5], [90, 40], [0, 0], "Outs:", 28),
+                      label("Count", [0, 0.5], [0, 0.5], [60, 40], [95, 0], "0", 28)]},
+        label("Inning", top, [0.5, 1], [300, 50], [0, -20], "Inning #1", 36),
+    ]
+    pause = [
+        button("PauseButton", top, [0.5, 1], [160, 60], [0, -80], "Pausa"),
+        {"name": "PauseMenu", "active": False,
+         "components": [stretch(), {"type": "Image", "color": [0, 0, 0, 0.6]}],
+         "children": [button("ContinueButton", [0.5, 0.5], [0.5, 0.5], [360, 90], [0, 60], "Continuar"),
+                      button("MainMenuButton", [0.5, 0.5], [0.5, 0.5], [360, 90], [0, -60], "Menú principal")]},
+    ]
+    game_over = [{
+        "name": "GameOverPanel", "active": False,
+        "components": [stretch(), {"type": "Image", "color": [0, 0, 0, 0.75]}],
+        "children": [
+            {"name": "ResultImage", "components": [rect([0.5, 0.5], [0.5, 0.5], [256, 256], [0, 150]),
+                                                   {"type": "Image"}]},
+            label("WinnerText", [0.5, 0.5], [0.5, 0.5], [1400, 80], [0, -40], "", 56),
+            button("RestartButton", [0.5, 0.5], [0.5, 0.5], [360, 90], [0, -180], "Reiniciar"),
+        ],
+    }]
+    throw_panel = [{
+        "name": "DefenseUI",
+        "components": [stretch(),
+                       {"type": "DefenseUIManager", "throwUIStateSignal": asset("ThrowUIStateSignal"),
+                        "basementSelectSignal": asset("BasementSignal"),
+                        "throwButtonsPanel": obj("Canvas/DefenseUI/ThrowPanel"),
+                        "throwToFirstButton": obj("Canvas/DefenseUI/ThrowPanel/ThrowFirst"),
+                        "throwToSecondButton": obj("Canvas/DefenseUI/ThrowPanel/ThrowSecond"),
+                        "throwToThirdButton": obj("Canvas/DefenseUI/ThrowPanel/ThrowThird"),
+                        "throwToHomeButton": obj("Canvas/DefenseUI/ThrowPanel/ThrowHome")}],
+        "children": [{
+            "name": "ThrowPanel", "active": False,
+            "components": [rect([1, 0], [1, 0], [420, 420], [-30, 30])],
+            # A diamond of buttons, as the bases lie on the field.
+            "children": [
+                button("ThrowSecond", [0.5, 1], [0.5, 1], [180, 90], [0, 0], "2ª"),
+                button("ThrowThird", [0, 0.5], [0, 0.5], [180, 90], [0, 0], "3ª"),
+                button("ThrowFirst", [1, 0.5], [1, 0.5], [180, 90], [0, 0], "1ª"),
+                button("ThrowHome", [0.5, 0], [0.5, 0], [180, 90], [0, 0], "Home"),
+            ],
+        }],
+    }]
+    joystick = [{
+        "name": "Joystick", "active": False,
+        "components": [rect([0, 0], [0, 0], [300, 300], [60, 60]), {"type": "Image", "color": [1, 1, 1, 0.3]},
+                       {"type": "Joystick", "handle": obj("Canvas/Joystick/Handle")}],
+        "children": [{"name": "Handle", "components": [rect([0.5, 0.5], [0.5, 0.5], [120, 120], [0, 0]),
+                                                       {"type": "Image", "color": [1, 1, 1, 0.7]}]}],
+    }]
+    aim = [
+        {"name": "Aim", "components": [stretch(),
+                                       {"type": "AimingController", "ballStateSignal": asset("BallStateSignal"),
+                                        "canvas": obj("Canvas")},
+                                       {"type": "SimpleCrosshairCreator"}]},
+        {"name": "Readout", "components": [rect([0, 0.5], [0, 0.5], [360, 120], [30, 0]),
+                                           {"type": "AimingUI", "accuracyText": obj("Canvas/Readout/Accuracy"),
+                                            "forceMultiplierText": obj("Canvas/Readout/Force"),
+                                            "accuracySlider": obj("Canvas/Readout/Slider")}],
+         "children": [
+             label("Accuracy", [0, 1], [0, 1], [360, 40], [0, 0], "Precisión: ", 28),
+             label("Force", [0, 1], [0, 1], [360, 40], [0, -40], "Fuerza: ", 28),
+             {"name": "Slider", "components": [rect([0, 1], [0, 1], [360, 20], [0, -90]),
+                                               {"type": "Slider", "minValue": 0.3, "maxValue": 2.0, "value": 0.3}]},
+         ]},
+    ]
+    return [{"name": "Canvas",
+             "components": [{"type": "Canvas", "renderMode": "ScreenSpaceOverlay", "scaleFactor": 1}],
+             "children": aim + hud + throw_panel + joystick + pause + game_over}]
+
+
+def director():
+    c = "Canvas/"
+    return [{
+        "name": "GameDirector",
+        "components": [
+            {"type": "GameDirector", "totalInnings": 3,
+             "teamASettings": asset("TeamA"), "teamBSettings": asset("TeamB"),
+             "teamManager": obj("GameDirector"), "turnManager": obj("GameDirector"),
+             "teamANameText": obj(c + "TeamAName"), "teamBNameText": obj(c + "TeamBName"),
+             "teamAScoreText": obj(c + "TeamAScore"), "teamBScoreText": obj(c + "TeamBScore"),
+             "teamAOutsContainer": obj(c + "TeamAOuts"), "teamAOutsText": obj(c + "TeamAOuts/Count"),
+             "teamBOutsContainer": obj(c + "TeamBOuts"), "teamBOutsText": obj(c + "TeamBOuts/Count"),
+             "inningText": obj(c + "Inning"),
+             "gameOverPanel": obj(c + "GameOverPanel"), "resultTeamImage": obj(c + "GameOverPanel/ResultImage"),
+             "winningTeamSprite": "UI/ResultWin.png", "losingTeamSprite": "UI/ResultLose.png",
+             "winnerText": obj(c + "GameOverPanel/WinnerText"),
+             "restartButton": obj(c + "GameOverPanel/RestartButton"),
+             "pauseMenuContainer": obj(c + "PauseMenu"), "pauseButton": obj(c + "PauseButton"),
+             "continueMenuButton": obj(c + "PauseMenu/ContinueButton"),
+             "goToMainMenuButton": obj(c + "PauseMenu/MainMenuButton"),
+             "sceneToLoad": "MainMenu"},
+            {"type": "TeamManager", "fieldLayout": asset("FieldLayout"), "injector": obj("GameDirector"),
+             "teamAPlayers": [obj(f"TeamA/A{i + 1}") for i in range(TEAM_SIZE)],
+             "teamBPlayers": [obj(f"TeamB/B{i + 1}") for i in range(TEAM_SIZE)]},
+            {"type": "TurnManager",
+             "ballStateSignal": asset("BallStateSignal"), "runnerArrivalSignal": asset("RunnerArrivalSignal"),
+             "characterSignal": asset("CharacterSignal"), "playResultSignal": asset("PlayResultSignal"),
+             "teamManager": obj("GameDirector"), "gameStatus": asset("LiveGameStatus"),
+             "fieldLayout": asset("FieldLayout")},
+            {"type": "CharactersInjector", "ballController": obj("Ball"), "aimingController": obj("Canvas/Aim"),
+             "touchHandler": obj("TouchInput")},
+        ],
+    }]
+
+
+def touch():
+    return [{"name": "TouchInput",
+             "components": [{"type": "TouchHandler", "touchSignal": asset("TouchSignal"),
+                             "position": {"binding": "<Pointer>/position"},
+                             "press": {"binding": "<Pointer>/press"}}]}]
+
+
+def scene():
+    return {"objects": cameras() + field() + ball() + teams() + touch() + canvas() + director()}
+
+
+# ---- writing --------------------------------------------------------------------------------
+
+def compact(value, indent=0):
+    """JSON with short lists and small objects kept on one line."""
+    flat = json.dumps(value, ensure_ascii=False)
+    if len(flat) + indent <= 110 or not isinstance(value, (dict, list)):
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(value, list):
+        items = [pad + compact(v, indent + 2) for v in value]
+        return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+    items = [pad + json.dumps(k, ensure_ascii=False) + ": " + compact(v, indent + 2) for k, v in value.items()]
+    return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+
+
+def main():
+    out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else OUT
+    out.write_text(compact(scene()) + "\n", encoding="utf-8")
+    print(f"wrote {out}")
+
+
+if __name__ == "__main__":
+    main()

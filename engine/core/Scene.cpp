@@ -27,6 +27,7 @@ GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
     GameObject* raw = go.get();
     objects_.push_back(std::move(go));
     objectOrder_.push_back(raw);
+    ++structureVersion_;
     if (parent) raw->transform()->SetParent(parent, false);
     return raw;
 }
@@ -60,12 +61,14 @@ const std::vector<Component*>& Scene::HookOrder() {
 }
 
 void Scene::Register(Component* c) {
+    ++structureVersion_;
     c->sceneOrder_ = nextOrder_++;
     components_.push_back(c);
     hookOrderDirty_ = true;
 }
 
 void Scene::Unregister(Component* c) {
+    ++structureVersion_;
     components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
     hookOrderDirty_ = true;
 }
@@ -73,6 +76,7 @@ void Scene::Unregister(Component* c) {
 void Scene::Adopt(GameObject* go) { go->scene_ = this; }
 
 std::unique_ptr<GameObject> Scene::ReleaseObject(GameObject* go) {
+    ++structureVersion_;
     objectOrder_.erase(std::remove(objectOrder_.begin(), objectOrder_.end(), go), objectOrder_.end());
     for (auto it = objects_.begin(); it != objects_.end(); ++it) {
         if (it->get() == go) {

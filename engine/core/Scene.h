@@ -1,7 +1,10 @@
 #pragma once
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 namespace engine {
@@ -48,6 +51,22 @@ private:
 
     void Register(Component* c);
     void Unregister(Component* c);
+
+    // Components of a type in scene order (objects in creation order, then their components),
+    // active or not; rebuilt only when components come or go, so per-frame lookups stay cheap.
+    struct TypedEntry {
+        GameObject* object;
+        Component* component;
+        void* typed;  // the component as the looked-up type
+    };
+    struct TypeCache {
+        std::uint64_t version = ~std::uint64_t{0};
+        std::vector<TypedEntry> entries;
+    };
+    template <class T>
+    const std::vector<TypedEntry>& EntriesOf() const;
+    mutable std::map<std::type_index, TypeCache> typeCache_;
+    std::uint64_t structureVersion_ = 0;
     void Adopt(GameObject* go);
     std::unique_ptr<GameObject> ReleaseObject(GameObject* go);
 
@@ -66,11 +85,26 @@ private:
 
 #include "engine/core/GameObject.h"
 
+#include "engine/core/Component.h"
+
+template <class T>
+const std::vector<engine::Scene::TypedEntry>& engine::Scene::EntriesOf() const {
+    TypeCache& cache = typeCache_[std::type_index(typeid(T))];
+    if (cache.version != structureVersion_) {
+        cache.entries.clear();
+        for (GameObject* go : objectOrder_)
+            for (const auto& c : go->Components())
+                if (T* t = dynamic_cast<T*>(c.get())) cache.entries.push_back({go, c.get(), static_cast<void*>(t)});
+        cache.version = structureVersion_;
+    }
+    return cache.entries;
+}
+
 template <class T>
 T* engine::Scene::FindObjectOfType(bool includeInactive) const {
-    for (GameObject* go : objectOrder_) {
-        if (!go->IsAlive() || (!includeInactive && !go->activeInHierarchy())) continue;
-        if (T* t = go->GetComponent<T>()) return t;
+    for (const TypedEntry& e : EntriesOf<T>()) {
+        if (!e.object->IsAlive() || !e.component->IsAlive() || (!includeInactive && !e.object->activeInHierarchy())) continue;
+        return static_cast<T*>(e.typed);
     }
     return nullptr;
 }
@@ -78,9 +112,9 @@ T* engine::Scene::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> engine::Scene::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (GameObject* go : objectOrder_) {
-        if (!go->IsAlive() || (!includeInactive && !go->activeInHierarchy())) continue;
-        for (T* t : go->GetComponents<T>()) out.push_back(t);
+    for (const TypedEntry& e : EntriesOf<T>()) {
+        if (!e.object->IsAlive() || !e.component->IsAlive() || (!includeInactive && !e.object->activeInHierarchy())) continue;
+        out.push_back(static_cast<T*>(e.typed));
     }
     return out;
 }

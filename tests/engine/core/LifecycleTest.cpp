@@ -140,6 +140,15 @@ TEST_F(LifecycleTest, FindObjectOfTypeSkipsInactiveUnlessAsked) {
     a->SetActive(false);
     EXPECT_EQ(scene().FindObjectOfType<Probe>(), nullptr);
     EXPECT_EQ(scene().FindObjectOfType<Probe>(true), p);
+    // Lookups are cached per type: components that come later, or go, are seen at once.
+    auto* b = scene().CreateGameObject("B");
+    auto* q = b->AddComponent<EarlyProbe>();
+    EXPECT_EQ(scene().FindObjectOfType<Probe>(), q);
+    EXPECT_EQ(scene().FindObjectsOfType<Probe>(true), (std::vector<Probe*>{p, q}));
+    engine::Object::DestroyImmediate(q);
+    EXPECT_EQ(scene().FindObjectOfType<Probe>(), nullptr);
+    a->SetActive(true);
+    EXPECT_EQ(scene().FindObjectOfType<Probe>(), p);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonFile.h"
 
 namespace engine {
 namespace {
@@ -131,18 +132,8 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& jso
 std::unique_ptr<AnimatorController> AnimatorController::LoadFile(const std::filesystem::path& file, std::string id,
                                                                  std::string* error) {
     const std::string label = file.string();
-    std::ifstream in(file);
-    if (!in) {
-        if (error) *error = label + ": animation controller file not found";
-        return nullptr;
-    }
     Json j;
-    try {
-        j = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        if (error) *error = fmt::format("{}: malformed JSON: {}", label, e.what());
-        return nullptr;
-    }
+    if (!ReadJsonFile(file, label, "animation controller", &j, error)) return nullptr;
     return FromJson(j, std::move(id), label, error);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/Reflection.h"
 
 namespace engine {
@@ -75,12 +76,8 @@ bool AssetRegistry::LoadDirectory(const std::filesystem::path& dir, std::string*
     for (const auto& path : files) {
         Pending p;
         p.file = Rel(path);
-        std::ifstream in(path);
-        try {
-            p.json = Json::parse(in);
-        } catch (const Json::parse_error& e) {
-            return fail(fmt::format("{}: malformed JSON: {}", p.file, e.what()));
-        }
+        std::string readError;
+        if (!ReadJsonFile(path, p.file, "asset", &p.json, &readError)) return fail(readError);
         if (!p.json.is_object()) return fail(fmt::format("{}: an asset file holds one JSON object", p.file));
         if (!p.json.contains("id") || !p.json["id"].is_string() || p.json["id"].get<std::string>().empty())
             return fail(fmt::format("{}: field 'id': missing or not a string", p.file));

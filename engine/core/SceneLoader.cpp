@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -150,19 +151,9 @@ std::unique_ptr<Scene> SceneLoader::LoadJson(Engine& engine, const Json& json, c
 }
 
 std::unique_ptr<Scene> SceneLoader::LoadFile(Engine& engine, const std::filesystem::path& file, std::string* error) {
-    std::string label = file.string();
-    std::ifstream in(file);
-    if (!in) {
-        if (error) *error = label + ": scene file not found";
-        return nullptr;
-    }
+    const std::string label = file.string();
     Json j;
-    try {
-        j = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        if (error) *error = fmt::format("{}: malformed JSON: {}", label, e.what());
-        return nullptr;
-    }
+    if (!ReadJsonFile(file, label, "scene", &j, error)) return nullptr;
     std::string name = file.filename().string();
     if (name.ends_with(".scene.json")) name.resize(name.size() - 11);
     return LoadJson(engine, j, name, label, error);

@@ -19,34 +19,26 @@
 
 namespace Tarrowind::GameSystem::Controllers {
 
-namespace {
-engine::FieldOptions Header(const char* text) {
-    engine::FieldOptions o;
-    o.header = text;
-    return o;
-}
-}  // namespace
-
 using engine::Color;
 using engine::Vector2;
 using engine::Vector3;
 
 void AimingController::Reflect(engine::TypeBuilder<AimingController>& t) {
-    t.Field("ballStateSignal", &AimingController::ballStateSignal, Header("Signals"))
-        .Field("canvas", &AimingController::canvas, Header("UI References"))
+    t.Field("ballStateSignal", &AimingController::ballStateSignal, {.header = "Signals"})
+        .Field("canvas", &AimingController::canvas, {.header = "UI References"})
         .Field("crosshair", &AimingController::crosshair)
         .Field("crosshairImage", &AimingController::crosshairImage)
-        .Field("perfectZoneRadius", &AimingController::perfectZoneRadius, Header("Aiming Parameters"))
+        .Field("perfectZoneRadius", &AimingController::perfectZoneRadius, {.header = "Aiming Parameters"})
         .Field("goodZoneRadius", &AimingController::goodZoneRadius)
         .Field("maxDistance", &AimingController::maxDistance)
         .Field("minForceMultiplier", &AimingController::minForceMultiplier)
         .Field("maxForceMultiplier", &AimingController::maxForceMultiplier)
-        .Field("perfectColor", &AimingController::perfectColor, Header("Visual Feedback"))
+        .Field("perfectColor", &AimingController::perfectColor, {.header = "Visual Feedback"})
         .Field("goodColor", &AimingController::goodColor)
         .Field("badColor", &AimingController::badColor)
         .Field("defaultColor", &AimingController::defaultColor)
-        .Field("crosshairScreenOffset", &AimingController::crosshairScreenOffset, Header("Crosshair Position"))
-        .Field("showDebugInfo", &AimingController::showDebugInfo, Header("Debug"));
+        .Field("crosshairScreenOffset", &AimingController::crosshairScreenOffset, {.header = "Crosshair Position"})
+        .Field("showDebugInfo", &AimingController::showDebugInfo, {.header = "Debug"});
 }
 
 void AimingController::Awake() {

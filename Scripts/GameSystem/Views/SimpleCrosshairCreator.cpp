@@ -13,14 +13,6 @@
 
 namespace Tarrowind::GameSystem {
 
-namespace {
-engine::FieldOptions Header(const char* text) {
-    engine::FieldOptions o;
-    o.header = text;
-    return o;
-}
-}  // namespace
-
 using engine::Color;
 using engine::Texture2D;
 
@@ -48,10 +40,10 @@ void DrawDisc(Texture2D& t, int radius, const Color& c) {
 }  // namespace
 
 void SimpleCrosshairCreator::Reflect(engine::TypeBuilder<SimpleCrosshairCreator>& t) {
-    t.Field("crosshairSize", &SimpleCrosshairCreator::crosshairSize, Header("Crosshair Settings"))
+    t.Field("crosshairSize", &SimpleCrosshairCreator::crosshairSize, {.header = "Crosshair Settings"})
         .Field("crosshairColor", &SimpleCrosshairCreator::crosshairColor)
         .Field("crosshairThickness", &SimpleCrosshairCreator::crosshairThickness)
-        .Field("setupOnStart", &SimpleCrosshairCreator::setupOnStart, Header("Auto Setup"))
+        .Field("setupOnStart", &SimpleCrosshairCreator::setupOnStart, {.header = "Auto Setup"})
         .ExecutionOrder(ExecutionOrder);
 }
 

@@ -1,5 +1,7 @@
 #include "Scripts/GameSystem/Managers/GameDirector.h"
 
+#include <functional>
+
 #include <fmt/format.h>
 
 #include "Scripts/CharacterSystem/Controllers/Interfaces/CharacterControllerType.h"

@@ -158,7 +158,7 @@ private:
 TEST_F(MatchScene, AHumanMatchPlayedByTouchReachesTheEndScreen) {
     engine::Random::InitState(21);
     Load();
-    engine::SetFieldByName(*director, "totalInnings", 1);
+    ASSERT_TRUE(engine::SetFieldByName(*director, "totalInnings", 1));
     HumanPlayer player(scene(), teams->TeamAPlayers(), *scene().Find("Ball"));
     engine::ScriptedInput input(engine);
     input.SetScript([&](engine::ScriptedInput& in, std::int64_t) { player.Frame(in); });

@@ -220,7 +220,6 @@ protected:
         managers = scene().CreateGameObject("Director");
         managers->SetActive(false);
         auto* injector = managers->AddComponent<CS::Entities::CharactersInjector>();
-        (void)injector;
         teams = managers->AddComponent<TeamManager>();
         Set(*teams, "fieldLayout", fieldLayout);
         Set(*teams, "injector", engine::Ref<CS::Entities::CharactersInjector>(injector));

@@ -50,7 +50,9 @@ protected:
     // Loads the match; with `cpuInnings` both teams go to the computer for that many innings.
     void Load(std::optional<int> cpuInnings = std::nullopt) {
         ASSERT_TRUE(engine.LoadSceneNow("Match")) << testing::PrintToString(log.Texts());
-        if (cpuInnings) ASSERT_TRUE(HeadlessMatch::Prepare(engine, *cpuInnings));
+        if (cpuInnings) {
+            ASSERT_TRUE(HeadlessMatch::Prepare(engine, *cpuInnings));
+        }
         director = HeadlessMatch::FindDirector(engine);
         ASSERT_NE(director, nullptr);
         teams = scene().FindObjectOfType<TeamManager>();

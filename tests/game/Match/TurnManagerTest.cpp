@@ -307,8 +307,8 @@ TEST_P(DefenceTest, OnePursuerThreeCoversAndAHomeBackUp) {
     EXPECT_FALSE(turns->IsDefenseRoutinePending());
     EXPECT_TRUE(log.Contains("<color=orange>Equipo defensor es CPU. No se asignará control humano.</color>"));
     EXPECT_TRUE(log.Contains("<color=cyan>DEFENSE AI: B1 (CPU) perseguirá la pelota.</color>"));
-    if (c.fielders >= 2) EXPECT_TRUE(log.Contains("<color=cyan>DEFENSE AI: B2 cubrirá First.</color>"));
-    if (c.fielders >= 5) EXPECT_TRUE(log.Contains("<color=#9400D3>DEFENSE AI: B5 cubrirá HOME como respaldo.</color>"));
+    EXPECT_TRUE(log.Contains("<color=cyan>DEFENSE AI: B2 cubrirá First.</color>"));
+    EXPECT_EQ(log.Contains("<color=#9400D3>DEFENSE AI: B5 cubrirá HOME como respaldo.</color>"), c.fielders >= 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(

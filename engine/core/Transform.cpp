@@ -31,14 +31,12 @@ Matrix4x4 Transform::localToWorldMatrix() const {
 }
 Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
-Vector3 Transform::position() const {
-    return parent_ ? Vector3(parent_->localToWorldMatrix() * Vector4(localPosition_, 1.f)) : localPosition_;
-}
+Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void Transform::SetPosition(const Vector3& p) {
-    localPosition_ = parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(p, 1.f)) : p;
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     Touch();
 }
 void Transform::SetRotation(const Quaternion& q) {
@@ -50,9 +48,17 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetRotation(q);
 }
 
-Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1.f)); }
+// Level by level (scale, rotate, translate) rather than through matrices: positions are read and
+// written every frame.
+Vector3 Transform::TransformPoint(const Vector3& p) const {
+    const Vector3 q = localPosition_ + localRotation_ * (localScale_ * p);
+    return parent_ ? parent_->TransformPoint(q) : q;
+}
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    return Vector3(worldToLocalMatrix() * Vector4(p, 1.f));
+    const Vector3 q = (parent_ ? parent_->InverseTransformPoint(p) : p) - localPosition_;
+    const Vector3 r = glm::inverse(localRotation_) * q;
+    auto div = [](float a, float b) { return b == 0.f ? 0.f : a / b; };
+    return {div(r.x, localScale_.x), div(r.y, localScale_.y), div(r.z, localScale_.z)};
 }
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
@@ -79,7 +85,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
     if (keepWorld) {
-        localPosition_ = parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(worldPos, 1.f)) : worldPos;
+        localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPos) : worldPos;
         localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRot : worldRot);
         const Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1.f);
         auto div = [](float a, float b) { return b == 0.f ? a : a / b; };

@@ -47,6 +47,7 @@ void Component::DeliverAwake() {
 void Component::DeliverEnable() {
     if (enableDelivered_ || destroyed_ || !enabled_ || !gameObject_->activeInHierarchy()) return;
     enableDelivered_ = true;
+    if (!started_ && gameObject_->scene()) gameObject_->scene()->QueueStart(this);
     OnEnable();
 }
 

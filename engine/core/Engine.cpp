@@ -89,9 +89,13 @@ bool Engine::StepUntil(const std::function<bool()>& done, int maxFrames, float u
 static bool Runnable(const Component* c) { return c->IsAlive() && c->isActiveAndEnabled(); }
 
 void Engine::RunStarts() {
-    const std::vector<Component*> order = scene_->HookOrder();
-    for (Component* c : order)
-        if (Runnable(c) && !c->HasStarted() && c->gameObject()->scene() == scene_.get()) c->DeliverStart();
+    Scene* s = scene_.get();
+    const std::vector<Component*> queued = s->TakeStartQueue();
+    for (Component* c : queued) {
+        if (scene_.get() != s) return;
+        // Disabled again before its Start: it is queued anew when it is enabled.
+        if (Runnable(c) && !c->HasStarted()) c->DeliverStart();
+    }
 }
 
 void Engine::RunHooks(void (Component::*hook)()) {

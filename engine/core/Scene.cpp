@@ -69,8 +69,21 @@ void Scene::Register(Component* c) {
 
 void Scene::Unregister(Component* c) {
     ++structureVersion_;
+    startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), c), startQueue_.end());
     components_.erase(std::remove(components_.begin(), components_.end(), c), components_.end());
     hookOrderDirty_ = true;
+}
+
+std::vector<Component*> Scene::TakeStartQueue() {
+    std::vector<Component*> q;
+    q.swap(startQueue_);
+    // Hook order: execution order, then scene order; each component once.
+    std::stable_sort(q.begin(), q.end(), [](const Component* a, const Component* b) {
+        return a->executionOrder_ != b->executionOrder_ ? a->executionOrder_ < b->executionOrder_
+                                                        : a->sceneOrder_ < b->sceneOrder_;
+    });
+    q.erase(std::unique(q.begin(), q.end()), q.end());
+    return q;
 }
 
 void Scene::Adopt(GameObject* go) { go->scene_ = this; }

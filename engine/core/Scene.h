@@ -51,6 +51,10 @@ private:
 
     void Register(Component* c);
     void Unregister(Component* c);
+    // Components enabled and not started yet; Start runs for them at the next frame's start phase.
+    void QueueStart(Component* c) { startQueue_.push_back(c); }
+    std::vector<Component*> TakeStartQueue();
+    std::vector<Component*> startQueue_;
 
     // Components of a type in scene order (objects in creation order, then their components),
     // active or not; rebuilt only when components come or go, so per-frame lookups stay cheap.

@@ -79,6 +79,19 @@ TEST_F(LifecycleTest, AddComponentAwakesInsideTheCallAndStartsNextFrame) {
     EXPECT_EQ(Take(), (V{"p.Start", "p.Update", "p.LateUpdate"}));
 }
 
+TEST_F(LifecycleTest, StartWaitsForAComponentDisabledBeforeItsFirstFrame) {
+    auto* p = scene().CreateGameObject("X")->AddComponent<Probe>();
+    p->SetEnabled(false);
+    engine.Step(0.01f);
+    EXPECT_FALSE(p->HasStarted());
+    Take();
+    p->SetEnabled(true);
+    p->gameObject()->SetActive(false);
+    p->gameObject()->SetActive(true);  // enabled twice before the frame: still one Start
+    engine.Step(0.01f);
+    EXPECT_EQ(Take(), (V{"p.OnEnable", "p.OnDisable", "p.OnEnable", "p.Start", "p.FixedUpdate", "p.Update", "p.LateUpdate"}));
+}
+
 TEST_F(LifecycleTest, DestroyIsDeferredAndRefsEmptyAfterwards) {
     auto* parent = scene().CreateGameObject("Parent");
     auto* child = scene().CreateGameObject("Child", parent->transform());

@@ -3,14 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
-namespace Tarrowind::FieldSystem::Scriptables {
-class BasementSignalScriptable;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::FieldSystem {
 

@@ -2,14 +2,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/input/InputAction.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
-namespace Tarrowind::InputSystem::Scriptables {
-class TouchSignalScriptable;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::InputSystem {
 

@@ -1,19 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-class Transform;
-}  // namespace engine
-namespace Tarrowind::CharacterSystem::Entities {
-class CharacterEntity;
-class CharactersInjector;
-}  // namespace Tarrowind::CharacterSystem::Entities
-namespace Tarrowind::GameSystem::Scriptables {
-class TeamSettingScriptable;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::Utils {
 

@@ -1,12 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-class Camera;
-}  // namespace engine
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::Utils {
 

@@ -4,14 +4,7 @@
 #include "Scripts/CharacterSystem/Controllers/Interfaces/ICharacterController.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
-
-namespace Tarrowind::CharacterSystem::Entities {
-class CharacterEntity;
-}
-namespace Tarrowind::CharacterSystem::Roles {
-class BatterRole;
-class FielderRole;
-}  // namespace Tarrowind::CharacterSystem::Roles
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::CharacterSystem::Controllers {
 

@@ -6,26 +6,7 @@
 #include "Scripts/GameSystem/Enums/BallState.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-
-namespace Tarrowind::CharacterSystem::Entities {
-class CharacterEntity;
-}
-namespace Tarrowind::CharacterSystem::Roles {
-class BatterRole;
-class FielderRole;
-}  // namespace Tarrowind::CharacterSystem::Roles
-namespace Tarrowind::FieldSystem::Scriptables {
-class BasementSignalScriptable;
-}
-namespace Tarrowind::GameSystem::Interfaces {
-class IBall;
-}
-namespace Tarrowind::GameSystem::Scriptables {
-class BallStateSignalScriptable;
-}
-namespace Tarrowind::InputSystem::Scriptables {
-class TouchSignalScriptable;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::CharacterSystem::Controllers {
 

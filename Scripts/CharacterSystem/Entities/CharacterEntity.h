@@ -9,48 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-class Animator;
-class GameObject;
-class PathAgent;
-class SpriteRenderer;
-class Transform;
-}  // namespace engine
-namespace Tarrowind::CharacterSystem::Scriptables {
-class CharacterSignalScriptable;
-class CharacterStatsScriptable;
-}  // namespace Tarrowind::CharacterSystem::Scriptables
-namespace Tarrowind::FieldSystem::Scriptables {
-class BasementSignalScriptable;
-class FieldLayoutScriptable;
-}  // namespace Tarrowind::FieldSystem::Scriptables
-namespace Tarrowind::GameSystem::Controllers {
-class AimingController;
-}
-namespace Tarrowind::GameSystem::Interfaces {
-class IBall;
-}
-namespace Tarrowind::GameSystem::Scriptables {
-class BallStateSignalScriptable;
-class LiveGameStatusScriptable;
-class PlayResultSignalScriptable;
-class RunnerArrivalSignalScriptable;
-}  // namespace Tarrowind::GameSystem::Scriptables
-namespace Tarrowind::GameSystem::Views {
-class TossView;
-}
-namespace Tarrowind::InputSystem {
-class TouchHandler;
-}
-namespace Tarrowind::InputSystem::Scriptables {
-class TouchSignalScriptable;
-}
-namespace Tarrowind::UISystem::Scriptables {
-class ThrowUIStateSignalScriptable;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::CharacterSystem::Entities {
 

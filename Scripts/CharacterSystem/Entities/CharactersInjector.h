@@ -3,21 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
-namespace Tarrowind::GameSystem::Controllers {
-class AimingController;
-class BallController;
-}  // namespace Tarrowind::GameSystem::Controllers
-namespace Tarrowind::GameSystem::Scriptables {
-class TeamSettingScriptable;
-}
-namespace Tarrowind::InputSystem {
-class TouchHandler;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::CharacterSystem::Entities {
 

@@ -1,11 +1,7 @@
 #pragma once
 #include "Scripts/CharacterSystem/Roles/Interfaces/ICharacterRole.h"
 #include "engine/core/Math.h"
-
-namespace engine {
-class PathAgent;
-class Transform;
-}  // namespace engine
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::CharacterSystem::Roles {
 

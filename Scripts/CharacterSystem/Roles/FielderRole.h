@@ -4,13 +4,7 @@
 #include "Scripts/FieldSystem/Enums/BasementPosition.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-
-namespace Tarrowind::CharacterSystem::Scriptables {
-class CharacterSignalScriptable;
-}
-namespace Tarrowind::GameSystem::Interfaces {
-class IBall;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::CharacterSystem::Roles {
 

@@ -4,17 +4,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/ScriptableObject.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
-namespace Tarrowind::CharacterSystem::Entities {
-class CharacterEntity;
-}
-namespace Tarrowind::GameSystem::Interfaces {
-class IBall;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::CharacterSystem::Scriptables {
 

@@ -3,13 +3,7 @@
 #include <string>
 
 #include "engine/core/ScriptableObject.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-class AnimatorController;
-class Sprite;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::CharacterSystem::Scriptables {
 

@@ -4,17 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
-namespace Tarrowind::FieldSystem {
-class BasementView;
-}
-namespace Tarrowind::FieldSystem::Scriptables {
-class FieldLayoutScriptable;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::FieldSystem::Managers {
 

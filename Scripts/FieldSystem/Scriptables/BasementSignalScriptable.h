@@ -3,11 +3,7 @@
 #include "Scripts/FieldSystem/Enums/BasementPosition.h"
 #include "engine/core/Event.h"
 #include "engine/core/ScriptableObject.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::FieldSystem::Scriptables {
 

@@ -9,11 +9,7 @@
 #include "Scripts/FieldSystem/Scriptables/BaseLocation.h"
 #include "engine/core/Math.h"
 #include "engine/core/ScriptableObject.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::FieldSystem::Scriptables {
 

@@ -8,18 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
-
-namespace engine {
-class Camera;
-class Canvas;
-class Image;
-class RectTransform;
-template <class T>
-class TypeBuilder;
-}  // namespace engine
-namespace Tarrowind::GameSystem::Scriptables {
-class BallStateSignalScriptable;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem::Controllers {
 

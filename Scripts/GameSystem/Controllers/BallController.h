@@ -7,20 +7,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
-
-namespace engine {
-class Transform;
-class VirtualCamera;
-template <class T>
-class TypeBuilder;
-}  // namespace engine
-
-namespace Tarrowind::GameSystem::Scriptables {
-class BallStateSignalScriptable;
-}
-namespace Tarrowind::GameSystem::Views {
-class BallView;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem::Controllers {
 

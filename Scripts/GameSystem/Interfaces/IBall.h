@@ -1,13 +1,7 @@
 #pragma once
 #include "Scripts/GameSystem/Enums/BallState.h"
 #include "engine/core/Math.h"
-
-namespace engine {
-class Transform;
-}
-namespace Tarrowind::CharacterSystem::Entities {
-class CharacterEntity;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem::Interfaces {
 

@@ -7,19 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-class Button;
-class GameObject;
-class Image;
-class Sprite;
-class Text;
-}  // namespace engine
-namespace Tarrowind::GameSystem::Scriptables {
-class TeamSettingScriptable;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem::Managers {
 

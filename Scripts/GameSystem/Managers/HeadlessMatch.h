@@ -1,10 +1,6 @@
 #pragma once
 #include <optional>
-
-namespace engine {
-class Engine;
-struct HeadlessOptions;
-}  // namespace engine
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem::Managers {
 

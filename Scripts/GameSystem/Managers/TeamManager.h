@@ -7,21 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
-namespace Tarrowind::CharacterSystem::Entities {
-class CharacterEntity;
-class CharactersInjector;
-}  // namespace Tarrowind::CharacterSystem::Entities
-namespace Tarrowind::FieldSystem::Scriptables {
-class FieldLayoutScriptable;
-}
-namespace Tarrowind::GameSystem::Scriptables {
-class TeamSettingScriptable;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem::Managers {
 

@@ -10,29 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
-namespace Tarrowind::CharacterSystem::Entities {
-class CharacterEntity;
-}
-namespace Tarrowind::CharacterSystem::Scriptables {
-class CharacterSignalScriptable;
-}
-namespace Tarrowind::FieldSystem::Scriptables {
-class FieldLayoutScriptable;
-}
-namespace Tarrowind::GameSystem::Interfaces {
-class IBall;
-}
-namespace Tarrowind::GameSystem::Scriptables {
-class BallStateSignalScriptable;
-class LiveGameStatusScriptable;
-class PlayResultSignalScriptable;
-class RunnerArrivalSignalScriptable;
-}  // namespace Tarrowind::GameSystem::Scriptables
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem::Managers {
 

@@ -2,11 +2,7 @@
 #include "engine/core/AnimationCurve.h"
 #include "engine/core/Gradient.h"
 #include "engine/core/ScriptableObject.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem::Scriptables {
 

@@ -5,11 +5,7 @@
 
 #include "Scripts/GameSystem/Scriptables/RunnerState.h"
 #include "engine/core/ScriptableObject.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem::Scriptables {
 

@@ -3,14 +3,7 @@
 #include "Scripts/GameSystem/Enums/PlayResultType.h"
 #include "engine/core/Event.h"
 #include "engine/core/ScriptableObject.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
-namespace Tarrowind::CharacterSystem::Entities {
-class CharacterEntity;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem::Scriptables {
 

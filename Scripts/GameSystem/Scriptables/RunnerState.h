@@ -1,10 +1,7 @@
 #pragma once
 #include "Scripts/FieldSystem/Enums/BasementPosition.h"
 #include "engine/core/Object.h"
-
-namespace Tarrowind::CharacterSystem::Entities {
-class CharacterEntity;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem::Scriptables {
 

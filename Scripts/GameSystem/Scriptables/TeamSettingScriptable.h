@@ -3,14 +3,7 @@
 
 #include "Scripts/CharacterSystem/Controllers/Interfaces/CharacterControllerType.h"
 #include "engine/core/ScriptableObject.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
-namespace Tarrowind::CharacterSystem::Scriptables {
-class CharacterStatsScriptable;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem::Scriptables {
 

@@ -2,16 +2,7 @@
 // The aim read-out: the accuracy word and the force multiplier, as text and on a slider.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-
-namespace engine {
-class Slider;
-class Text;
-template <class T>
-class TypeBuilder;
-}  // namespace engine
-namespace Tarrowind::GameSystem::Controllers {
-class AimingController;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem {
 

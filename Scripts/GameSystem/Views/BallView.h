@@ -9,19 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
-
-namespace engine {
-class AudioClip;
-class AudioSource;
-class ParticleEffect;
-class PhysicsMaterial;
-class Rigidbody;
-class SphereCollider;
-class TrailRenderer;
-class Transform;
-template <class T>
-class TypeBuilder;
-}  // namespace engine
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem::Views {
 

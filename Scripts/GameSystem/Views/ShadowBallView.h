@@ -3,15 +3,7 @@
 // height. Hidden whenever the ball is not in flight from a strike.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-
-namespace engine {
-class SpriteRenderer;
-template <class T>
-class TypeBuilder;
-}  // namespace engine
-namespace Tarrowind::GameSystem::Views {
-class BallView;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind {
 

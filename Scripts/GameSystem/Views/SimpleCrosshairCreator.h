@@ -6,12 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-
-namespace engine {
-class Texture2D;
-template <class T>
-class TypeBuilder;
-}  // namespace engine
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem {
 

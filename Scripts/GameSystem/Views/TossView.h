@@ -3,15 +3,7 @@
 // position: on demand when the batter reaches the plate, and by itself when a tossed ball that was
 // never struck falls back into it.
 #include "engine/core/Component.h"
-
-namespace engine {
-class Collider;
-template <class T>
-class TypeBuilder;
-}  // namespace engine
-namespace Tarrowind::GameSystem::Scriptables {
-class BallStateSignalScriptable;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::GameSystem::Views {
 

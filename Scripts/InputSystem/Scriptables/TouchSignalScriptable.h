@@ -3,11 +3,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/ScriptableObject.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::InputSystem::Scriptables {
 

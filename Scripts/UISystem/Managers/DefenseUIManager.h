@@ -2,19 +2,7 @@
 #include "Scripts/FieldSystem/Enums/BasementPosition.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-class Button;
-class GameObject;
-}  // namespace engine
-namespace Tarrowind::FieldSystem::Scriptables {
-class BasementSignalScriptable;
-}
-namespace Tarrowind::UISystem::Scriptables {
-class ThrowUIStateSignalScriptable;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::UISystem::Managers {
 

@@ -2,11 +2,7 @@
 // Event channel: a data asset whose handler lists exist only at run time.
 #include "engine/core/Event.h"
 #include "engine/core/ScriptableObject.h"
-
-namespace engine {
-template <class T>
-class TypeBuilder;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::UISystem::Scriptables {
 

@@ -302,8 +302,9 @@ TEST_F(HumanControllerTest, ATargetBeyond200MetresFallsBackToHalfTheDistance) {
             fmt::format("Posición objetivo inválida: {0}. Manteniendo posición actual.", engine::ToString(p + Vector3(8, 0, 0)));
         EXPECT_EQ(CountAt(engine::LogLevel::Warning, warning), c.warned ? 1u : 0u);
         EXPECT_EQ(role->CurrentState(), c.moved ? FielderState::MovingFree : FielderState::Waiting);
-        if (c.moved) EXPECT_NEAR(f.agent->destination().x, c.expectedX, 0.05f);
-        if (!c.moved) {
+        if (c.moved) {
+            EXPECT_NEAR(f.agent->destination().x, c.expectedX, 0.05f);
+        } else {
             Frames(2);
             EXPECT_EQ(CountAt(engine::LogLevel::Warning, "Posición objetivo inválida"), 2u) << "the next step tries again";
         }

@@ -1,8 +1,5 @@
 #pragma once
-
-namespace Tarrowind::CharacterSystem::Roles::Interfaces {
-class ICharacterRole;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::CharacterSystem::Controllers::Interfaces {
 

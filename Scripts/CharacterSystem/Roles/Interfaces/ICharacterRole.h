@@ -1,8 +1,5 @@
 #pragma once
-
-namespace Tarrowind::CharacterSystem::Entities {
-class CharacterEntity;
-}
+#include "Scripts/GameForward.h"
 
 namespace Tarrowind::CharacterSystem::Roles::Interfaces {
 

@@ -32,8 +32,16 @@ using engine::Vector3;
 using Bounds = std::pair<float, float>;
 enum class Pick { Min, Max, Stream };
 
+// A computer fielder who has just caught the ball while a runner heads for first.
+struct HoldingFielder {
+    Figure runner;
+    Figure fielder;
+};
+
 class AIControllerTest : public FigureScene {
 protected:
+    HoldingFielder CatchWithARunnerToFirst();
+
     void SetUp() override {
         FigureScene::SetUp();
         BuildField();
@@ -306,7 +314,7 @@ TEST_F(AIControllerTest, ASecondCatchInTheSameRoleBringsNoNewDecision) {
     EXPECT_EQ(log.Count("IA DECISION"), 2u);
 }
 
-TEST_F(AIControllerTest, LeavingTheFielderRoleDuringTheDelayDropsTheDecision) {
+HoldingFielder AIControllerTest::CatchWithARunnerToFirst() {
     RegisterBases({{BasementPosition::First, {18, 0, 18}}});
     DrawAt(Pick::Max);
     Figure runner = MakeFigure("Corredor", {10, 0, 10});
@@ -316,6 +324,12 @@ TEST_F(AIControllerTest, LeavingTheFielderRoleDuringTheDelayDropsTheDecision) {
     ball.state = BallState::Hit;
     ball.position = f.hand->position();
     TimeWhen([&] { return role->CurrentState() == FielderState::HasBall; });
+    return {runner, f};
+}
+
+TEST_F(AIControllerTest, LeavingTheFielderRoleDuringTheDelayDropsTheDecision) {
+    const HoldingFielder h = CatchWithARunnerToFirst();
+    Figure f = h.fielder;
     Frames(10);
     BenchIt(f);
     Frames(90);
@@ -324,15 +338,8 @@ TEST_F(AIControllerTest, LeavingTheFielderRoleDuringTheDelayDropsTheDecision) {
 }
 
 TEST_F(AIControllerTest, ADecisionAfterTheFielderLostTheBallStillLogsAndTheThrowIsRefused) {
-    RegisterBases({{BasementPosition::First, {18, 0, 18}}});
-    DrawAt(Pick::Max);
-    Figure runner = MakeFigure("Corredor", {10, 0, 10});
-    liveGameStatus->AddOrUpdateRunnerTarget(engine::Ref<CharacterEntity>(runner.entity), BasementPosition::First);
-    Figure f = Cpu("Fielder", {5, 0, 5});
-    FielderRole* role = Field(f);
-    ball.state = BallState::Hit;
-    ball.position = f.hand->position();
-    TimeWhen([&] { return role->CurrentState() == FielderState::HasBall; });
+    const HoldingFielder h = CatchWithARunnerToFirst();
+    Figure f = h.fielder;
     Frames(2);
     characterSignal->RaiseAssignBasementToCover(f.entity, BasementPosition::First, {18, 0, 18});
     Frames(60);

@@ -32,6 +32,7 @@
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/navigation/PathAgent.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/GameAssetSet.h"
 
 namespace figures_test {
 
@@ -126,20 +127,11 @@ struct FigureOptions {
     engine::Vector3 handOffset{0.f, 1.f, 0.f};
 };
 
-class FigureScene : public testing_support::EngineTest {
+class FigureScene : public testing_support::EngineTest, protected testing_support::GameAssetSet {
 protected:
     void SetUp() override {
         auto& assets = engine.assets();
-        characterSignal = assets.Create<TS::CharacterSignalScriptable>("CharacterSignal");
-        ballStateSignal = assets.Create<GS::BallStateSignalScriptable>("BallStateSignal");
-        touchSignal = assets.Create<Tarrowind::InputSystem::Scriptables::TouchSignalScriptable>("TouchSignal");
-        runnerArrivalSignal = assets.Create<GS::RunnerArrivalSignalScriptable>("RunnerArrivalSignal");
-        playResultSignal = assets.Create<GS::PlayResultSignalScriptable>("PlayResultSignal");
-        basementSignal = assets.Create<FS::BasementSignalScriptable>("BasementSignal");
-        throwUIStateSignal = assets.Create<Tarrowind::UISystem::Scriptables::ThrowUIStateSignalScriptable>("ThrowUI");
-        liveGameStatus = assets.Create<GS::LiveGameStatusScriptable>("LiveGameStatus");
-        fieldLayout = assets.Create<FS::FieldLayoutScriptable>("FieldLayout");
-        stats = assets.Create<TS::CharacterStatsScriptable>("Stats");
+        CreateGameAssets(assets);
         std::string error;
         controller = engine.Module<engine::AnimationSystem>().LoadController("Player1", &error);
         ASSERT_NE(controller, nullptr) << error;
@@ -178,15 +170,7 @@ protected:
         Set(e, "animator", engine::Ref<engine::Animator>(f.animator));
         Set(e, "pathAgent", engine::Ref<engine::PathAgent>(f.agent));
         Set(e, "handAttach", engine::Ref<engine::Transform>(f.hand));
-        Set(e, "characterSignal", characterSignal);
-        Set(e, "ballStateSignal", ballStateSignal);
-        Set(e, "touchSignal", touchSignal);
-        Set(e, "runnerArrivalSignal", runnerArrivalSignal);
-        Set(e, "playResultSignal", playResultSignal);
-        Set(e, "basementSignal", basementSignal);
-        Set(e, "throwUIStateSignal", throwUIStateSignal);
-        Set(e, "liveGameStatus", liveGameStatus);
-        Set(e, "fieldLayout", fieldLayout);
+        WireSharedAssets(e);
         if (options.markers) {
             f.marker = scene().CreateGameObject("Marker", f.object->transform());
             f.hint = scene().CreateGameObject("Hint", f.object->transform());
@@ -204,27 +188,12 @@ protected:
         return f;
     }
 
-    template <class V>
-    static void Set(engine::Object& target, const char* field, const V& value) {
-        ASSERT_TRUE(engine::SetFieldByName(target, field, value)) << field;
-    }
-
     void RegisterBases(std::vector<std::pair<BasementPosition, engine::Vector3>> bases) {
         std::vector<FS::BaseLocation> list;
         for (auto& [b, p] : bases) list.push_back({b, p});
         ASSERT_TRUE(fieldLayout->RegisterBases(list));
     }
 
-    TS::CharacterSignalScriptable* characterSignal = nullptr;
-    GS::BallStateSignalScriptable* ballStateSignal = nullptr;
-    Tarrowind::InputSystem::Scriptables::TouchSignalScriptable* touchSignal = nullptr;
-    GS::RunnerArrivalSignalScriptable* runnerArrivalSignal = nullptr;
-    GS::PlayResultSignalScriptable* playResultSignal = nullptr;
-    FS::BasementSignalScriptable* basementSignal = nullptr;
-    Tarrowind::UISystem::Scriptables::ThrowUIStateSignalScriptable* throwUIStateSignal = nullptr;
-    GS::LiveGameStatusScriptable* liveGameStatus = nullptr;
-    FS::FieldLayoutScriptable* fieldLayout = nullptr;
-    TS::CharacterStatsScriptable* stats = nullptr;
     engine::AnimatorController* controller = nullptr;
     engine::GameObject* aimObject = nullptr;
     Tarrowind::GameSystem::Controllers::AimingController* aim = nullptr;

@@ -48,6 +48,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/GameAssetSet.h"
 
 namespace match_test {
 
@@ -123,23 +124,14 @@ struct Widgets {
     engine::Button* mainMenu = nullptr;
 };
 
-class MatchRig : public testing_support::EngineTest {
+class MatchRig : public testing_support::EngineTest, protected testing_support::GameAssetSet {
 protected:
     static constexpr float kBench[3] = {-20.f, 0.f, -5.f};
 
     void SetUp() override {
         engine.NewScene("Rig");
         auto& assets = engine.assets();
-        characterSignal = assets.Create<CS::Scriptables::CharacterSignalScriptable>("CharacterSignal");
-        ballStateSignal = assets.Create<GS::BallStateSignalScriptable>("BallStateSignal");
-        touchSignal = assets.Create<Tarrowind::InputSystem::Scriptables::TouchSignalScriptable>("TouchSignal");
-        runnerArrivalSignal = assets.Create<GS::RunnerArrivalSignalScriptable>("RunnerArrivalSignal");
-        playResultSignal = assets.Create<GS::PlayResultSignalScriptable>("PlayResultSignal");
-        basementSignal = assets.Create<FS::BasementSignalScriptable>("BasementSignal");
-        throwUIStateSignal = assets.Create<Tarrowind::UISystem::Scriptables::ThrowUIStateSignalScriptable>("ThrowUI");
-        liveGameStatus = assets.Create<GS::LiveGameStatusScriptable>("LiveGameStatus");
-        fieldLayout = assets.Create<FS::FieldLayoutScriptable>("FieldLayout");
-        stats = assets.Create<CS::Scriptables::CharacterStatsScriptable>("Stats");
+        CreateGameAssets(assets);
         teamA = assets.Create<GS::TeamSettingScriptable>("TeamA");
         teamB = assets.Create<GS::TeamSettingScriptable>("TeamB");
         teamA->TeamName = "[Tú] Uno";
@@ -191,15 +183,7 @@ protected:
         Set(*e, "animator", engine::Ref<engine::Animator>(animator));
         Set(*e, "pathAgent", engine::Ref<engine::PathAgent>(agent));
         Set(*e, "handAttach", engine::Ref<engine::Transform>(hand->transform()));
-        Set(*e, "characterSignal", characterSignal);
-        Set(*e, "ballStateSignal", ballStateSignal);
-        Set(*e, "touchSignal", touchSignal);
-        Set(*e, "runnerArrivalSignal", runnerArrivalSignal);
-        Set(*e, "playResultSignal", playResultSignal);
-        Set(*e, "basementSignal", basementSignal);
-        Set(*e, "throwUIStateSignal", throwUIStateSignal);
-        Set(*e, "liveGameStatus", liveGameStatus);
-        Set(*e, "fieldLayout", fieldLayout);
+        WireSharedAssets(*e);
         go->SetActive(true);
         return e;
     }
@@ -329,11 +313,6 @@ protected:
         return f && dynamic_cast<const C*>(f->Controller()) != nullptr;
     }
 
-    template <class V>
-    static void Set(engine::Object& target, const char* field, const V& value) {
-        ASSERT_TRUE(engine::SetFieldByName(target, field, value)) << field;
-    }
-
     // The log lines, in order, that contain one of the fragments.
     std::vector<std::string> LinesWith(std::initializer_list<const char*> fragments) const {
         std::vector<std::string> out;
@@ -346,16 +325,6 @@ protected:
         return out;
     }
 
-    CS::Scriptables::CharacterSignalScriptable* characterSignal = nullptr;
-    GS::BallStateSignalScriptable* ballStateSignal = nullptr;
-    Tarrowind::InputSystem::Scriptables::TouchSignalScriptable* touchSignal = nullptr;
-    GS::RunnerArrivalSignalScriptable* runnerArrivalSignal = nullptr;
-    GS::PlayResultSignalScriptable* playResultSignal = nullptr;
-    FS::BasementSignalScriptable* basementSignal = nullptr;
-    Tarrowind::UISystem::Scriptables::ThrowUIStateSignalScriptable* throwUIStateSignal = nullptr;
-    GS::LiveGameStatusScriptable* liveGameStatus = nullptr;
-    FS::FieldLayoutScriptable* fieldLayout = nullptr;
-    CS::Scriptables::CharacterStatsScriptable* stats = nullptr;
     GS::TeamSettingScriptable* teamA = nullptr;
     GS::TeamSettingScriptable* teamB = nullptr;
     engine::GameObject* managers = nullptr;

@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {

@@ -78,7 +78,7 @@ TEST_F(ButtonTest, InteractableIsSceneData) {
 #include "engine/input/ScriptedInput.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 
 namespace {
 

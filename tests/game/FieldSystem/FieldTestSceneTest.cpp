@@ -14,7 +14,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Transform.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {

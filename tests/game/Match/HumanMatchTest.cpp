@@ -12,7 +12,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 #include "tests/game/Match/MatchScene.h"
 
 namespace match_test {

@@ -141,6 +141,27 @@ TEST_F(DirectorTest, TheChangeOfSidesRunsItsFiveStepsInsideTheThirdOutThenAFrame
     EXPECT_EQ(ui.teamBOutsText->text(), "1");
 }
 
+// Team A is the human's: after a half in the field under the computer (one fielder handed to the
+// human at each strike), it bats under human control again.
+TEST_F(DirectorTest, TheHumansTeamBatsUnderHumanControlAgainAfterItHasFielded) {
+    Build(2);
+    Open();
+    NextHalf();
+    ASSERT_FALSE(teams->IsTeamAAttacking());
+    OutPlay();  // a strike hands one of team A's fielders to the human, the rest stay with the computer
+    std::size_t humanFielders = 0;
+    for (const auto& f : a) humanFielders += ControlledBy<CS::Controllers::HumanController>(f.get());
+    ASSERT_EQ(humanFielders, 1u);
+    NextHalf();
+
+    ASSERT_TRUE(director->IsTopOfInning());
+    ASSERT_EQ(director->CurrentInning(), 2);
+    ASSERT_TRUE(teams->IsTeamAAttacking());
+    EXPECT_EQ(Up(), a[0].get());
+    for (const auto& f : a) EXPECT_TRUE(ControlledBy<CS::Controllers::HumanController>(f.get())) << f->name();
+    for (const auto& f : b) EXPECT_TRUE(ControlledBy<AIController>(f.get())) << f->name();
+}
+
 TEST_F(DirectorTest, EachTeamsScoreIsItsTotalOverTheMatchAndALateRunCountsOnce) {
     Build(2);
     Open();

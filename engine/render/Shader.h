@@ -1,7 +1,8 @@
 #pragma once
-// A shader file under Assets/Shaders: one or more passes, each a GLSL 330 vertex and fragment
-// stage. In the file a pass starts at "#pass <name>" and its stages at "#vertex" and "#fragment";
-// draws name a pass by its index. Compiling is the backend's business.
+// A shader file under Assets/Shaders: one or more passes, each a GLSL 330 program in the backend's
+// one-file form (both stages in one text, under "#ifdef VERTEX" and "#ifdef FRAGMENT"). A file
+// without a "#pass <name>" line is one pass; otherwise each such line starts the next pass. Draws
+// name a pass by its index. Compiling is the backend's business.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,8 +15,8 @@ class Shader {
 public:
     struct Pass {
         std::string name;
-        std::string vertexSource;
-        std::string fragmentSource;
+        // Keeps the file's line numbers in the driver's messages.
+        std::string source;
     };
 
     // Null, with "<file>: line N: ..." in *error, when the text is not a shader file.

@@ -18,7 +18,7 @@ using Op = engine::HeadlessGraphBackend::Op;
 using Command = engine::HeadlessGraphBackend::Command;
 constexpr const char* kMissing = "Outline Material not found! Make sure it's located in a Resources folder.";
 
-const char* kFlatShader = "#pass Flat\n#vertex\nvoid main() {}\n#fragment\nvoid main() {}\n";
+const char* kFlatShader = "#version 330 core\n#ifdef VERTEX\nvoid main() {}\n#endif\n#ifdef FRAGMENT\nvoid main() {}\n#endif\n";
 
 class OutlineFeatureTest : public testing_support::EngineTest {
 protected:
@@ -33,7 +33,7 @@ protected:
     engine::Material* MakeMaterial(const std::string& id) {
         auto* m = engine.assets().Create<engine::Material>(id);
         std::string error;
-        m->SetShader(engine::Shader::Parse(kFlatShader, "Flat.shader", &error));
+        m->SetShader(engine::Shader::Parse(kFlatShader, "Flat.glsl", &error));
         return m;
     }
     // A renderer asset listing one outline feature, made in code.
@@ -181,7 +181,7 @@ TEST(OutlineFeatureAssets, TheMatchRendererListsTheFeatureWithTheOutlineMaterial
     auto* material = feature->Settings().material;
     ASSERT_TRUE(material);
     EXPECT_EQ(material->name(), "OutlineMaterial");
-    EXPECT_EQ(material->shader()->file(), "Outline.shader");
+    EXPECT_EQ(material->shader()->file(), "Outline.glsl");
     EXPECT_GE(material->passCount(), 1);
     EXPECT_EQ(engine.Module<engine::RendererSystem>().renderer()->creations(), 1);
     EXPECT_NE(feature->ScriptablePass(), nullptr);

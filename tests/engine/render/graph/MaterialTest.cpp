@@ -11,32 +11,36 @@
 
 namespace {
 
-TEST(ShaderTest, ReadsPassesByIndexWithTheirStagesAndTheFilesLineNumbers) {
-    const char* text =
+TEST(ShaderTest, AFileWithoutPassLinesIsOnePassAndPassLinesSplitTheRest) {
+    const char* one =
+        "#version 330 core\n"
+        "#ifdef VERTEX\nvoid main() {}\n#endif\n"
+        "#ifdef FRAGMENT\nvoid main() {}\n#endif\n";
+    std::string error;
+    auto single = engine::Shader::Parse(one, "Dir/Flat.glsl", &error);
+    ASSERT_TRUE(single) << error;
+    ASSERT_EQ(single->passCount(), 1);
+    EXPECT_EQ(single->passes()[0].name, "Flat");
+    EXPECT_EQ(single->passes()[0].source, std::string("#version 330 core\n#line 2\n") + (one + 18));
+
+    const char* two =
         "// two passes\n"
         "#pass First\n"
-        "#vertex\n"
         "#version 330 core\n"
-        "void main() { gl_Position = vec4(0.0); }\n"
-        "#fragment\n"
-        "#version 330 core\n"
-        "out vec4 c; void main() { c = vec4(1.0); }\n"
+        "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n"
         "#pass Second\n"
-        "#fragment\n"
-        "void main() {}\n"
-        "#vertex\n"
-        "void main() {}\n";
-    std::string error;
-    auto shader = engine::Shader::Parse(text, "Two.shader", &error);
+        "// the second\n"
+        "#version 330 core\n"
+        "#ifdef FRAGMENT\n#endif\n#ifdef VERTEX\n#endif\n";
+    auto shader = engine::Shader::Parse(two, "Two.glsl", &error);
     ASSERT_TRUE(shader) << error;
     ASSERT_EQ(shader->passCount(), 2);
     EXPECT_EQ(shader->passes()[0].name, "First");
     EXPECT_EQ(shader->passes()[1].name, "Second");
     // The version line stays first and the driver counts lines as the file does.
-    EXPECT_EQ(shader->passes()[0].vertexSource,
-              "#version 330 core\n#line 5\nvoid main() { gl_Position = vec4(0.0); }\n");
-    EXPECT_EQ(shader->passes()[1].fragmentSource, "#line 11\nvoid main() {}\n");
-    EXPECT_NE(shader->serial(), engine::Shader::Parse(text, "Two.shader", &error)->serial());
+    EXPECT_EQ(shader->passes()[1].source,
+              "#version 330 core\n#line 11\n#ifdef FRAGMENT\n#endif\n#ifdef VERTEX\n#endif\n");
+    EXPECT_NE(shader->serial(), engine::Shader::Parse(two, "Two.glsl", &error)->serial());
 }
 
 TEST(ShaderTest, RefusesFilesThatAreNotShaderFilesNamingFileAndLine) {
@@ -44,18 +48,17 @@ TEST(ShaderTest, RefusesFilesThatAreNotShaderFilesNamingFileAndLine) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {"", "S.shader: line 1: no #pass in the file"},
-        {"void main() {}\n", "S.shader: line 1: text outside a #vertex or #fragment stage"},
-        {"#vertex\nvoid main() {}\n", "S.shader: line 1: a stage before the first #pass"},
-        {"#pass A\n#vertex\nvoid main() {}\n", "S.shader: line 1: a pass needs a #vertex and a #fragment stage"},
-        {"#pass A\n#vertex\nx\n#fragment\ny\n#pass B\n#fragment\nz\n",
-         "S.shader: line 6: a pass needs a #vertex and a #fragment stage"},
-        {"#pass A\n#vertex\nx\n#vertex\ny\n", "S.shader: line 4: the pass has two #vertex stages"},
-        {"#pass A\n#vertex\n#fragment\ny\n", "S.shader: line 1: a pass needs a #vertex and a #fragment stage"},
+        {"", "S.glsl: line 1: pass \"S\" needs an #ifdef VERTEX and an #ifdef FRAGMENT stage"},
+        {"#version 330 core\n#ifdef VERTEX\n#endif\n",
+         "S.glsl: line 1: pass \"S\" needs an #ifdef VERTEX and an #ifdef FRAGMENT stage"},
+        {"#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n", "S.glsl: line 1: pass \"S\" must start with its #version line"},
+        {"void f();\n#pass A\n#version 330 core\n#ifdef VERTEX\n#ifdef FRAGMENT\n", "S.glsl: line 1: text before the first #pass"},
+        {"#pass A\n#version 330 core\n#ifdef VERTEX\n#ifdef FRAGMENT\n#pass B\n#version 330 core\n#ifdef VERTEX\n",
+         "S.glsl: line 5: pass \"B\" needs an #ifdef VERTEX and an #ifdef FRAGMENT stage"},
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(engine::Shader::Parse(c.text, "S.shader", &error)) << c.text;
+        EXPECT_FALSE(engine::Shader::Parse(c.text, "S.glsl", &error)) << c.text;
         EXPECT_EQ(error, c.expected) << c.text;
     }
 }
@@ -68,8 +71,8 @@ protected:
         std::filesystem::create_directories(dir / "Data");
         std::filesystem::create_directories(dir / "Shaders");
         engine.Module<engine::ShaderLibrary>().SetDirectory(dir / "Shaders");
-        Write("Shaders/Ok.shader", "#pass P\n#vertex\nvoid main() {}\n#fragment\nvoid main() {}\n");
-        Write("Shaders/Broken.shader", "#pass P\n#vertex\nvoid main() {}\n");
+        Write("Shaders/Ok.glsl", "#version 330 core\n#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n");
+        Write("Shaders/Broken.glsl", "#version 330 core\n#ifdef VERTEX\n#endif\n");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     void Write(const std::string& file, const std::string& text) { std::ofstream(dir / file) << text; }
@@ -77,13 +80,13 @@ protected:
 
 TEST_F(MaterialAssetTest, LoadsItsShaderAndProperties) {
     Write("Data/M.asset.json",
-          R"({"type": "Material", "id": "M", "shader": "Ok.shader", "properties": {"_Color": [1, 0.5, 0, 1], "_Width": 2}})");
+          R"({"type": "Material", "id": "M", "shader": "Ok.glsl", "properties": {"_Color": [1, 0.5, 0, 1], "_Width": 2}})");
     std::string error;
     ASSERT_TRUE(engine.assets().LoadDirectory(dir / "Data", &error)) << error;
     auto* m = engine.assets().Get<engine::Material>("M");
     ASSERT_TRUE(m);
     ASSERT_EQ(m->passCount(), 1);
-    EXPECT_EQ(m->shader()->file(), "Ok.shader");
+    EXPECT_EQ(m->shader()->file(), "Ok.glsl");
     EXPECT_EQ(m->properties().values.at("_Color"), engine::Vector4(1.f, 0.5f, 0.f, 1.f));
     EXPECT_EQ(m->properties().values.at("_Width").x, 2.f);
     EXPECT_EQ(m->GetTexture("_MainTex"), nullptr) << "unbound until set";
@@ -94,12 +97,12 @@ TEST_F(MaterialAssetTest, ABadShaderOrPropertyFailsTheLoadNamingFileAssetAndFiel
         const char* json;
         const char* expected;
     } cases[] = {
-        {R"({"type": "Material", "id": "M", "shader": "Missing.shader"})", "field 'shader': shader file \""},
-        {R"({"type": "Material", "id": "M", "shader": "Broken.shader"})",
-         "field 'shader': Broken.shader: line 1: a pass needs a #vertex and a #fragment stage"},
+        {R"({"type": "Material", "id": "M", "shader": "Missing.glsl"})", "field 'shader': shader file \""},
+        {R"({"type": "Material", "id": "M", "shader": "Broken.glsl"})",
+         "field 'shader': Broken.glsl: line 1: pass \"Broken\" needs an #ifdef VERTEX"},
         {R"({"type": "Material", "id": "M", "shader": "../Data/M.asset.json"})", "may not leave the shader folder"},
         {R"({"type": "Material", "id": "M"})", "field 'shader': missing required reference"},
-        {R"({"type": "Material", "id": "M", "shader": "Ok.shader", "properties": {"_C": "red"}})",
+        {R"({"type": "Material", "id": "M", "shader": "Ok.glsl", "properties": {"_C": "red"}})",
          "field 'properties': property \"_C\": a number or an array of 2 to 4 numbers"},
     };
     for (const auto& c : cases) {

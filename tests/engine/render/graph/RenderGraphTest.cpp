@@ -16,15 +16,7 @@ using engine::TextureDesc;
 using engine::TextureHandle;
 using Op = HeadlessGraphBackend::Op;
 
-const char* kFlatShader = R"(#pass Flat
-#vertex
-#version 330 core
-void main() { gl_Position = vec4(0.0); }
-#fragment
-#version 330 core
-out vec4 c;
-void main() { c = vec4(1.0); }
-)";
+const char* kFlatShader = "#version 330 core\n#ifdef VERTEX\nvoid main() {}\n#endif\n#ifdef FRAGMENT\nvoid main() {}\n#endif\n";
 
 TextureDesc Desc(const char* name, int w, int h) {
     TextureDesc d;
@@ -43,7 +35,7 @@ protected:
         auto m = std::make_unique<engine::Material>();
         m->SetName("Flat");
         std::string error;
-        m->SetShader(engine::Shader::Parse(kFlatShader, "Flat.shader", &error));
+        m->SetShader(engine::Shader::Parse(kFlatShader, "Flat.glsl", &error));
         return m;
     }();
 

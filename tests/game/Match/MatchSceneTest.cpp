@@ -170,7 +170,7 @@ TEST_F(MatchScene, TheProgramExitsWithAnErrorWhenTheSceneDoesNotLoad) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / fmt::format("quorrel-match-{}", ::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "Scenes");
-    for (const char* sub : {"Data", "Animation", "Art"}) std::filesystem::create_directory_symlink(std::filesystem::absolute(root / sub), dir / sub);
+    for (const char* sub : {"Data", "Animation", "Art", "Shaders"}) std::filesystem::create_directory_symlink(std::filesystem::absolute(root / sub), dir / sub);
     engine::Json json = ReadMatchScene(root);
     Component(json, "Ball", "BallController").erase("ballStateSignal");
     std::ofstream(dir / "Scenes" / "Match.scene.json") << json.dump();

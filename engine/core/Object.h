@@ -32,6 +32,9 @@ public:
     static void Destroy(Object* obj);
     // Runs the destruction hooks now; memory is still freed at the end of the frame.
     static void DestroyImmediate(Object* obj);
+    // Objects not yet freed (live, or destroyed and waiting for the end of the frame): a scene
+    // that leaves leaves nothing behind.
+    static std::size_t CountInMemory();
 
 protected:
     Object();

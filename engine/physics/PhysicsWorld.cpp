@@ -581,7 +581,9 @@ void PhysicsWorld::Simulate(float dt) {
     }
     s.stepping = false;
 
-    for (auto& [self, other] : enters) {
+    for (auto& entry : enters) {
+        auto& self = entry.first;  // not a structured binding: clang 14 cannot capture those
+        auto& other = entry.second;
         if (!self || !other) continue;
         Collider& o = *other.get();
         DeliverTo(self->gameObject(), [&](Component& c) {

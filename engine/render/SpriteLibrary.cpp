@@ -7,10 +7,51 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
 #include "engine/core/Engine.h"
 #include "engine/core/JsonFile.h"
 
 namespace engine {
+namespace {
+
+// Far more than any picture of the game; a few bytes of PNG can claim a gigabyte of pixels.
+constexpr int kMaxImageSide = 8192;
+
+bool ReadFileBytes(const std::filesystem::path& file, std::string* out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    *out = std::move(text).str();
+    return !in.bad();
+}
+
+// The PNG decoder copies every data chunk with memcpy, an empty first one too, into a buffer it
+// has not made yet (a copy from a null pointer). Empty data chunks hold nothing: they are left out.
+std::string WithoutEmptyDataChunks(std::string png) {
+    constexpr std::size_t kSignature = 8, kFrame = 12;  // length, type, crc around the data
+    if (png.size() < kSignature) return png;
+    std::string out = png.substr(0, kSignature);
+    std::size_t at = kSignature;
+    while (at + kFrame <= png.size()) {
+        const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + i])); };
+        const std::uint32_t length = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        if (length > png.size() - at - kFrame) break;  // cut short: the decoder reports it
+        if (length != 0 || png.compare(at + 4, 4, "IDAT") != 0) out.append(png, at, kFrame + length);
+        at += kFrame + length;
+    }
+    out.append(png, at, std::string::npos);
+    return out;
+}
+
+}  // namespace
 
 SpriteLibrary::SpriteLibrary(Engine&) {
     std::error_code ec;
@@ -44,8 +85,15 @@ std::shared_ptr<Sprite> SpriteLibrary::Load(std::string_view file, const Vector2
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
 
     const std::filesystem::path full = directory_ / rel;
+    std::string png;
+    if (!ReadFileBytes(full, &png)) return fail(fmt::format("cannot read image \"{}\"", full.string()));
+    png = WithoutEmptyDataChunks(std::move(png));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(png.data());
+    const int length = static_cast<int>(std::min<std::size_t>(png.size(), std::numeric_limits<int>::max()));
     int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(full.string().c_str(), &w, &h, &channels, 4);
+    if (stbi_info_from_memory(bytes, length, &w, &h, &channels) && (w > kMaxImageSide || h > kMaxImageSide))
+        return fail(fmt::format("image \"{}\" is {} by {} pixels, more than {} on a side", full.string(), w, h, kMaxImageSide));
+    unsigned char* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
     if (!pixels) return fail(fmt::format("cannot read image \"{}\"", full.string()));
     auto texture = std::make_shared<Texture2D>(w, h);
     // Image rows run top-down; textures keep row 0 at the bottom.

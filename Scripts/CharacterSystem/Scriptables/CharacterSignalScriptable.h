@@ -19,6 +19,9 @@ public:
     using AssignPursuitBallHandler = engine::Handler<CharacterEntity*, IBall*>;
 
     static void Reflect(engine::TypeBuilder<CharacterSignalScriptable>& t);
+    // Handlers on the channel's events, each event's empty one included (no handler may outlive
+    // its scene).
+    std::size_t HandlerCount() const { return onAssignBasementToCover_.Count() + onAssignPursuitBall_.Count(); }
 
     void AddOnAssignBasementToCover(const AssignBasementToCoverHandler& handler) { onAssignBasementToCover_.Add(handler); }
     void RemoveOnAssignBasementToCover(const AssignBasementToCoverHandler& handler) { onAssignBasementToCover_.Remove(handler); }

@@ -15,6 +15,9 @@ public:
     using TryThrowBallToBasementHandler = engine::Handler<BasementPosition>;
 
     static void Reflect(engine::TypeBuilder<BasementSignalScriptable>& t);
+    // Handlers on the channel's events, each event's empty one included (no handler may outlive
+    // its scene).
+    std::size_t HandlerCount() const { return onTryThrowBallToBasement_.Count(); }
 
     void AddOnTryThrowBallToBasement(const TryThrowBallToBasementHandler& handler) { onTryThrowBallToBasement_.Add(handler); }
     void RemoveOnTryThrowBallToBasement(const TryThrowBallToBasementHandler& handler) { onTryThrowBallToBasement_.Remove(handler); }

@@ -25,6 +25,9 @@ public:
     using RequestBallResetHandler = engine::Handler<engine::Vector3>;
 
     static void Reflect(engine::TypeBuilder<BallStateSignalScriptable>& t);
+    // Handlers on the channel's events, each event's empty one included (no handler may outlive
+    // its scene).
+    std::size_t HandlerCount() const { return onBallStateChanged_.Count() + onFirstBounce_.Count() + onBallHit_.Count() + onBallCaught_.Count() + onTryThrowBallToBasement_.Count() + onRequestBallReset_.Count(); }
 
     void AddOnBallStateChanged(const BallStateChangedHandler& handler) { onBallStateChanged_.Add(handler); }
     void RemoveOnBallStateChanged(const BallStateChangedHandler& handler) { onBallStateChanged_.Remove(handler); }

@@ -16,6 +16,9 @@ public:
     using PlayConcludedHandler = engine::Handler<PlayResultType, CharacterEntity*>;
 
     static void Reflect(engine::TypeBuilder<PlayResultSignalScriptable>& t);
+    // Handlers on the channel's events, each event's empty one included (no handler may outlive
+    // its scene).
+    std::size_t HandlerCount() const { return onPlayConcluded_.Count(); }
 
     void AddOnPlayConcluded(const PlayConcludedHandler& handler) { onPlayConcluded_.Add(handler); }
     void RemoveOnPlayConcluded(const PlayConcludedHandler& handler) { onPlayConcluded_.Remove(handler); }

@@ -15,6 +15,9 @@ public:
     using RunnerArrivedHandler = engine::Handler<CharacterEntity*, BasementPosition>;
 
     static void Reflect(engine::TypeBuilder<RunnerArrivalSignalScriptable>& t);
+    // Handlers on the channel's events, each event's empty one included (no handler may outlive
+    // its scene).
+    std::size_t HandlerCount() const { return OnRunnerArrived.Count(); }
 
     // Public value list: listeners read it, add or drop their handler and write it back
     // (`OnRunnerArrived = OnRunnerArrived + h`); no compare-and-swap here.

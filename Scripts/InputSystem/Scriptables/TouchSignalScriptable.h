@@ -14,6 +14,9 @@ public:
     using ClickHandler = engine::Handler<engine::Vector2>;
 
     static void Reflect(engine::TypeBuilder<TouchSignalScriptable>& t);
+    // Handlers on the channel's events, each event's empty one included (no handler may outlive
+    // its scene).
+    std::size_t HandlerCount() const { return onSwipe_.Count() + onClick_.Count(); }
 
     void AddOnSwipe(const SwipeHandler& handler) { onSwipe_.Add(handler); }
     void RemoveOnSwipe(const SwipeHandler& handler) { onSwipe_.Remove(handler); }

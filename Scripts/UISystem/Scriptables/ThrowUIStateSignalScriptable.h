@@ -13,6 +13,9 @@ public:
     using HideThrowUIHandler = engine::Handler<>;
 
     static void Reflect(engine::TypeBuilder<ThrowUIStateSignalScriptable>& t);
+    // Handlers on the channel's events, each event's empty one included (no handler may outlive
+    // its scene).
+    std::size_t HandlerCount() const { return onShowThrowUI_.Count() + onHideThrowUI_.Count(); }
 
     void AddOnShowThrowUI(const ShowThrowUIHandler& handler) { onShowThrowUI_.Add(handler); }
     void RemoveOnShowThrowUI(const ShowThrowUIHandler& handler) { onShowThrowUI_.Remove(handler); }

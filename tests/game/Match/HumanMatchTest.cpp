@@ -25,20 +25,6 @@ using Tarrowind::GameSystem::Enums::BallState;
 using engine::Vector2;
 using engine::Vector3;
 
-// The centre of the screen area a widget covers, found by sampling the screen.
-Vector2 ScreenCentreOf(const engine::GameObject& widget) {
-    const auto* rect = widget.GetComponent<engine::RectTransform>();
-    Vector2 sum{0.f};
-    int hits = 0;
-    for (int y = 0; y < engine::Screen::height(); y += 10)
-        for (int x = 0; x < engine::Screen::width(); x += 10)
-            if (rect->ContainsScreenPoint(Vector2(x, y), nullptr)) {
-                sum += Vector2(x, y);
-                ++hits;
-            }
-    return hits ? sum / static_cast<float>(hits) : Vector2(-1.f);
-}
-
 // Plays team A by touch: one gesture at a time, each a press and, a frame or more later, a
 // release.
 class HumanPlayer {

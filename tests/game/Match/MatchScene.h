@@ -20,7 +20,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/core/Screen.h"
 #include "engine/render/SpriteLibrary.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/support/EngineFixture.h"
 
 namespace match_test {
@@ -85,6 +87,21 @@ protected:
     BallController* ball = nullptr;
 };
 
+// The centre of the screen area a widget covers, found by sampling the screen; (-1, -1) when it
+// covers none.
+inline engine::Vector2 ScreenCentreOf(const engine::GameObject& widget) {
+    const auto* rect = widget.GetComponent<engine::RectTransform>();
+    engine::Vector2 sum{0.f};
+    int hits = 0;
+    for (int y = 0; y < engine::Screen::height(); y += 10)
+        for (int x = 0; x < engine::Screen::width(); x += 10)
+            if (rect->ContainsScreenPoint(engine::Vector2(x, y), nullptr)) {
+                sum += engine::Vector2(x, y);
+                ++hits;
+            }
+    return hits ? sum / static_cast<float>(hits) : engine::Vector2(-1.f);
+}
+
 // Runs credited to the team whose roster holds the runner who reached home, until the end screen
 // (the director credits the batting side, so a side mixed up in the change of sides shows).
 struct RunCounter {
@@ -95,8 +112,10 @@ struct RunCounter {
     int runs[2] = {0, 0};
     int late = 0;
 
-    ~RunCounter() {
+    ~RunCounter() { Detach(); }
+    void Detach() {
         if (channel_) channel_->OnRunnerArrived = channel_->OnRunnerArrived - Handler();
+        channel_ = nullptr;
     }
     void Attach(engine::AssetRegistry& assets, Tarrowind::GameSystem::Managers::TeamManager* teams,
                 Tarrowind::GameSystem::Managers::GameDirector* director) {

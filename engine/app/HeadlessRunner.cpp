@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/animation/AnimationSystem.h"
+#include "engine/audio/AudioLibrary.h"
 #include "engine/core/AssetRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -39,6 +40,7 @@ int RunHeadless(const HeadlessOptions& o) {
     // Controllers are read while the data assets load, so the folder is set first.
     engine.Module<AnimationSystem>().SetDirectory(root / "Animation");
     engine.Module<SpriteLibrary>().SetDirectory(root / "Art");
+    engine.Module<AudioLibrary>().SetDirectory(root / "Audio");
     engine.Module<ShaderLibrary>().SetDirectory(root / "Shaders");
     std::string error;
     if (!engine.assets().LoadDirectory(root / "Data", &error)) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/core/FrameHooks.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -75,6 +76,7 @@ private:
     bool started_ = false;
     bool destroyed_ = false;  // hooks ran; memory waits for the end of the frame
     int executionOrder_ = 0;
+    unsigned char frameHooks_ = kAllFrameHooks;  // the per-frame hooks its type overrides
     std::uint64_t sceneOrder_ = 0;
 };
 

@@ -87,7 +87,7 @@ private:
     struct RoutineEntry;
     friend void detail::BeginWait(RoutineWait& w);
 
-    void RunHooks(void (Component::*hook)());
+    void RunHooks(FrameHook which, void (Component::*hook)());
     void RunStarts();
     void RunFixedSteps();
     void ResumeRoutines(WaitKind kind);

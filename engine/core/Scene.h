@@ -7,6 +7,8 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/FrameHooks.h"
+
 namespace engine {
 
 class Engine;
@@ -39,8 +41,11 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
 
-    // Components in hook order (execution order, then scene order); rebuilt when it changes.
-    const std::vector<Component*>& HookOrder();
+    // Components whose type overrides `hook`, in hook order (execution order, then scene order);
+    // rebuilt when components come or go. A list handed out stays as it was while it is held, so
+    // a frame phase walks the components present when it began.
+    using HookList = std::shared_ptr<const std::vector<Component*>>;
+    const HookList& HookOrder(FrameHook hook);
     const std::vector<Component*>& ComponentsInSceneOrder() const { return components_; }
 
 private:
@@ -80,7 +85,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> objectOrder_;
     std::vector<Component*> components_;
-    std::vector<Component*> hookOrder_;
+    HookList hookOrder_[3];  // FixedUpdate, Update, LateUpdate
     bool hookOrderDirty_ = true;
     std::uint64_t nextOrder_ = 1;
 };

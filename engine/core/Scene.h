@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/FrameHooks.h"
+#include "engine/core/TypeSlot.h"
 
 namespace engine {
 
@@ -74,7 +75,7 @@ private:
     };
     template <class T>
     const std::vector<TypedEntry>& EntriesOf() const;
-    mutable std::map<std::type_index, TypeCache> typeCache_;
+    mutable std::vector<TypeCache> typeCache_;  // by TypeSlot
     std::uint64_t structureVersion_ = 0;
     void Adopt(GameObject* go);
     std::unique_ptr<GameObject> ReleaseObject(GameObject* go);
@@ -98,7 +99,9 @@ private:
 
 template <class T>
 const std::vector<engine::Scene::TypedEntry>& engine::Scene::EntriesOf() const {
-    TypeCache& cache = typeCache_[std::type_index(typeid(T))];
+    const std::size_t slot = TypeSlot<T>();
+    if (slot >= typeCache_.size()) typeCache_.resize(slot + 1);
+    TypeCache& cache = typeCache_[slot];
     if (cache.version != structureVersion_) {
         cache.entries.clear();
         for (GameObject* go : objectOrder_)

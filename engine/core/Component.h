@@ -84,6 +84,8 @@ private:
 
 #include "engine/core/GameObject.h"
 
+inline engine::Transform* engine::Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+
 template <class T>
 T* engine::Component::GetComponent() const {
     return gameObject_->GetComponent<T>();

@@ -229,6 +229,7 @@ void Engine::DestroyNow(Object* obj) {
             auto& sib = p->children_;
             sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
             go->transform()->parent_ = nullptr;
+            go->transform()->DropWorldPose();
         }
         Scene* s = go->scene();
         for (GameObject* g : tree) {

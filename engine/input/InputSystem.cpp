@@ -45,7 +45,10 @@ void InputSystem::Apply() {
     queue.swap(queue_);
     for (const Queued& q : queue) {
         switch (q.kind) {
-            case Queued::Kind::Move: position_ = q.position; break;
+            case Queued::Kind::Move:
+                position_ = q.position;
+                known_ = true;
+                break;
             case Queued::Kind::Axis: axes_[q.axis] = q.value; break;
             case Queued::Kind::Press:
                 if (!pressed_) RaisePress(true);
@@ -59,6 +62,7 @@ void InputSystem::Apply() {
 
 void InputSystem::RaisePress(bool began) {
     pressed_ = began;
+    known_ = true;
     transitions_.push_back({began, position_});
     // A callback may enable or disable actions; deliver to the ones enabled when the press changed.
     const std::vector<InputAction*> snapshot = actions_;

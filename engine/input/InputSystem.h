@@ -34,6 +34,8 @@ public:
 
     Vector2 pointerPosition() const { return position_; }
     bool pointerPressed() const { return pressed_; }
+    // False until a position or a press has been applied: before that the position means nothing.
+    bool pointerKnown() const { return known_; }
 
     // Press transitions applied in this frame's Input phase, for the UI's pointer hits.
     struct PressTransition {
@@ -66,6 +68,7 @@ private:
     std::map<std::string, float, std::less<>> axes_;
     Vector2 position_{0.f};
     bool pressed_ = false;
+    bool known_ = false;
 };
 
 }  // namespace engine

@@ -17,6 +17,10 @@ public:
     Color color = Color::White();  // compared approximately, as every colour
     bool raycastTarget = true;
 
+    // The colour to draw with: `color` times the state tint of an enabled Button on the same
+    // object (see Button::stateColor), `color` alone without one.
+    Color DrawColor() const;
+
     RectTransform* rectTransform() const;
     // Adds the RectTransform it is laid out by when the object has none.
     void Awake() override;

@@ -33,8 +33,8 @@ struct ConsoleSink {
     }
 };
 
-int NoContext(const std::string& reason) {
-    std::fprintf(stderr, "quorrel: cannot open an OpenGL 3.3 window or offscreen context (%s)\n", reason.c_str());
+int NoContext(const char* what, const std::string& reason) {
+    std::fprintf(stderr, "quorrel: %s: %s\n", what, reason.c_str());
     return NoGraphicsStatus;
 }
 
@@ -71,7 +71,7 @@ int RunScreenshot(const HeadlessOptions& game, const WindowOptions& w) {
     const int width = std::max(w.width, 1), height = std::max(w.height, 1);
     std::string reason;
     auto context = gl::Context::CreateOffscreen(width, height, &reason);
-    if (!context) return NoContext(reason);
+    if (!context) return NoContext("no offscreen OpenGL 3.3 context", reason);
     Graphics graphics(AssetsOf(game) / "Shaders", false);
     Screen::SetSize(width, height);
     int status = 0;
@@ -102,7 +102,7 @@ int RunWindowed(const HeadlessOptions& game, const WindowOptions& w) {
     ConsoleSink console(game.colours);
     std::string reason;
     auto context = gl::Context::CreateWindowed(w.title, std::max(w.width, 1), std::max(w.height, 1), &reason);
-    if (!context) return NoContext(reason);
+    if (!context) return NoContext("cannot open the game's window", reason);
     Graphics graphics(AssetsOf(game) / "Shaders", true);
 
     SDL_Window* window = context->window();

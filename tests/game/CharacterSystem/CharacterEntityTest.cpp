@@ -258,7 +258,8 @@ TEST_F(CharacterEntityTest, RelaysRunTheirHandlersInOrderAndAreInertWithoutListe
     f->RaiseOnHitTriggered();
     EXPECT_EQ(heard, (Calls{"a", "b", "b"}));
     f->RemoveOnHitTriggered(CharacterEntity::RelayHandler::Function(&b, 1, [] {}));
-    EXPECT_EQ(f->OnHitTriggeredCount(), 1u);  // only the empty handler is left
+    f->RaiseOnHitTriggered();  // only the empty handler is left
+    EXPECT_EQ(heard, (Calls{"a", "b", "b"}));
 
     // The clips' events reach the figure's relays through the animator.
     f->AddOnThrowTriggered(CharacterEntity::RelayHandler::Function(&a, 2, [&] { heard.push_back("throw"); }));

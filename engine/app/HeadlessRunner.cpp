@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/render/SpriteLibrary.h"
+#include "engine/video/VideoSystem.h"
 
 namespace engine {
 
@@ -37,6 +38,7 @@ int RunHeadless(const HeadlessOptions& o) {
     // Controllers are read while the data assets load, so the folder is set first.
     engine.Module<AnimationSystem>().SetDirectory(root / "Animation");
     engine.Module<SpriteLibrary>().SetDirectory(root / "Art");
+    engine.Module<VideoSystem>().SetDirectory(root / "Video");
     std::string error;
     if (!engine.assets().LoadDirectory(root / "Data", &error)) {
         Debug::LogError(error);

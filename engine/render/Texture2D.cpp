@@ -44,6 +44,13 @@ void Texture2D::SetPixels(const Color& c) {
     ++contentVersion_;
 }
 
+bool Texture2D::SetRawData(const std::uint8_t* rgba, std::size_t size) {
+    if (!rgba || size != data_.size()) return false;
+    std::copy(rgba, rgba + size, data_.begin());
+    ++contentVersion_;
+    return true;
+}
+
 void Texture2D::Apply() {
     ++contentVersion_;
     appliedVersion_ = contentVersion_;

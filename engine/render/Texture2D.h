@@ -25,6 +25,9 @@ public:
     Color GetPixel(int x, int y) const;
     void SetPixels(const Color& c);  // every pixel
     const std::vector<std::uint8_t>& data() const { return data_; }
+    // Replaces every pixel from RGBA bytes laid out as data() is (row 0 at the bottom); false, and
+    // nothing written, when the size is not width * height * 4.
+    bool SetRawData(const std::uint8_t* rgba, std::size_t size);
 
     // Hands the pixels to the renderer (if any) and marks them applied.
     void Apply();

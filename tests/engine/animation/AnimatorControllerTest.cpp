@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/AssetRegistry.h"
@@ -32,7 +34,7 @@ protected:
     fs::path dir;
     void SetUp() override {
         dir = fs::path(testing::TempDir()) /
-              ("anim_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("anim_" + std::to_string(::getpid()) + "_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "Animation");
         engine.Module<AnimationSystem>().SetDirectory(dir / "Animation");

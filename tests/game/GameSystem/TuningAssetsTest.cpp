@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 #include "Scripts/CharacterSystem/Scriptables/CharacterStatsScriptable.h"
 #include "Scripts/GameSystem/Scriptables/BallPhysicsSettings.h"
 #include "Scripts/GameSystem/Scriptables/TeamSettingScriptable.h"
@@ -120,7 +122,9 @@ TEST(TuningAssets, InspectorMetadata) {
 
 class TuningAssetFiles : public testing_support::EngineTest {
 protected:
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "quorrel_tuning_assets";
+    // One folder per test process: ctest runs the cases of this fixture in parallel.
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                ("quorrel_tuning_assets_" + std::to_string(::getpid()));
     void SetUp() override {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);

@@ -1,0 +1,86 @@
+#include "engine/render/gl/GlContext.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+
+namespace engine::gl {
+namespace {
+Context* g_current = nullptr;
+}
+
+Context* Context::Current() { return g_current; }
+
+std::unique_ptr<Context> Context::CreateOffscreen(int width, int height, std::string* error) {
+    return Create("offscreen", "Quorrel", width, height, true, error);
+}
+
+std::unique_ptr<Context> Context::CreateWindowed(const std::string& title, int width, int height, std::string* error) {
+    return Create(nullptr, title, width, height, false, error);
+}
+
+std::unique_ptr<Context> Context::Create(const char* driver, const std::string& title, int width, int height,
+                                         bool offscreen, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what;
+        return std::unique_ptr<Context>();
+    };
+    if (g_current) return fail("an OpenGL context already exists");
+    // Our own pointer handling reads the first finger; SDL's mouse<->touch emulation would send
+    // every press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (driver)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no video device: ") + SDL_GetError());
+    std::unique_ptr<Context> c(new Context());
+    c->ownsVideo_ = true;
+    c->offscreen_ = offscreen;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    flags |= offscreen ? SDL_WINDOW_HIDDEN : (SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    c->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(width, 1),
+                                  std::max(height, 1), flags);
+    if (!c->window_) return fail(std::string("no window: ") + SDL_GetError());
+    c->context_ = SDL_GL_CreateContext(c->window_);
+    if (!c->context_) return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+    if (epoxy_gl_version() < 33) return fail("the OpenGL driver is older than 3.3");
+    if (!offscreen) SDL_GL_SetSwapInterval(1);
+    g_current = c.get();
+    return c;
+}
+
+Context::~Context() {
+    if (g_current == this) g_current = nullptr;
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Context::DrawableSize(int& width, int& height) const {
+    width = height = 0;
+    if (!window_) return;
+    if (!offscreen_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) return;
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+}
+
+void Context::SwapBuffers() {
+    if (window_ && !offscreen_) SDL_GL_SwapWindow(window_);
+}
+
+std::string Context::Description() const {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return std::string(renderer ? renderer : "?") + ", OpenGL " + (version ? version : "?");
+}
+
+}  // namespace engine::gl

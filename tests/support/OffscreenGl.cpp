@@ -1,0 +1,33 @@
+#include "tests/support/OffscreenGl.h"
+
+#include <memory>
+
+#include "engine/app/HeadlessRunner.h"
+
+namespace testing_support {
+namespace {
+struct Holder {
+    bool tried = false;
+    std::string reason;
+    std::unique_ptr<engine::gl::Context> context;
+    std::unique_ptr<engine::gl::Device> device;
+    ~Holder() {
+        device.reset();
+        context.reset();
+    }
+};
+Holder& Get() {
+    static Holder h;
+    if (!h.tried) {
+        h.tried = true;
+        h.context = engine::gl::Context::CreateOffscreen(64, 64, &h.reason);
+        if (h.context) h.device = std::make_unique<engine::gl::Device>(engine::DefaultAssetsRoot() / "Shaders");
+    }
+    return h;
+}
+}  // namespace
+
+engine::gl::Device* OffscreenGl::Device() { return Get().device.get(); }
+const std::string& OffscreenGl::reason() { return Get().reason; }
+
+}  // namespace testing_support

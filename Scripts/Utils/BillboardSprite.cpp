@@ -15,12 +15,11 @@ void BillboardSprite::LateUpdate() {
     const engine::Camera* camera = _mainCamera.get();
     if (!camera) return;
     const engine::Vector3 toCamera = camera->transform()->position() - transform()->position();
-    const engine::Vector3 forward = engine::Math::Normalized(toCamera);
-    // A camera at the sprite's own place, or straight above or below it, gives no usable facing:
-    // keep the current rotation rather than turn about an arbitrary axis or produce NaN.
-    if (forward == engine::Vector3(0.f)) return;
-    if (engine::Math::Magnitude(engine::Vector3(forward.x, 0.f, forward.z)) <= engine::Math::NormalizeEpsilon) return;
-    transform()->SetRotation(engine::Math::LookRotation(forward, engine::Math::Up, transform()->rotation()));
+    // At the camera's own place there is nothing to face. Straight above or below is fine: the
+    // look rotation picks another up hint there.
+    if (toCamera.x * toCamera.x + toCamera.y * toCamera.y + toCamera.z * toCamera.z == 0.f) return;
+    transform()->SetRotation(
+        engine::Math::LookRotation(engine::Math::Normalized(toCamera), engine::Math::Up, transform()->rotation()));
 }
 
 void BillboardSprite::OnDisable() { transform()->SetRotation(engine::Quaternion(1, 0, 0, 0)); }

@@ -25,7 +25,8 @@ struct Color {
     static constexpr Color Green() { return {0, 1, 0, 1}; }
     static constexpr Color Yellow() { return {1, 0.92156863f, 0.015686275f, 1}; }
     static constexpr Color Clear() { return {0, 0, 0, 0}; }
-    // Approximate equality (squared distance of the four channels below 1e-9), as colour compares do.
+    // Approximate equality: the squared distance of the four channels is below about 1e-10
+    // (9.99999944e-11), as colour compares do.
     bool operator==(const Color& o) const;
     bool operator!=(const Color& o) const { return !(*this == o); }
 };

@@ -151,7 +151,11 @@ engine::Routine TeamManager::SwapTeamsRoutine() {
 
 std::size_t TeamManager::MinimumRosterSize() const {
     const std::size_t spots = fieldLayout ? fieldLayout->DefensivePositionCount() : 0;
-    const std::size_t bases = fieldLayout ? fieldLayout->BaseLocations().size() : 0;
+    // Home is where the batter stands, not a base a runner stays on.
+    std::size_t bases = 0;
+    if (fieldLayout)
+        for (const auto& base : fieldLayout->BaseLocations())
+            if (base.positionEnum != FieldSystem::Enums::BasementPosition::Home) ++bases;
     return std::max(spots, bases + 1);
 }
 

@@ -44,7 +44,8 @@ public:
     // loaded; otherwise false with the reason (the field named) in `error`. Needs the field
     // layout filled.
     bool CheckRosters(std::string* error) const;
-    // Figures a roster needs: one per defensive spot, and at least one on every base plus a batter.
+    // Figures a roster needs: one per defensive spot, and at least one on every base a runner stays
+    // on (Home is not one) plus a batter.
     std::size_t MinimumRosterSize() const;
 
 private:

@@ -141,6 +141,27 @@ TEST_F(DirectorTest, TheChangeOfSidesRunsItsFiveStepsInsideTheThirdOutThenAFrame
     EXPECT_EQ(ui.teamBOutsText->text(), "1");
 }
 
+// Team A is the human's: after a half in the field under the computer (one fielder handed to the
+// human at each strike), it bats under human control again.
+TEST_F(DirectorTest, TheHumansTeamBatsUnderHumanControlAgainAfterItHasFielded) {
+    Build(2);
+    Open();
+    NextHalf();
+    ASSERT_FALSE(teams->IsTeamAAttacking());
+    OutPlay();  // a strike hands one of team A's fielders to the human, the rest stay with the computer
+    std::size_t humanFielders = 0;
+    for (const auto& f : a) humanFielders += ControlledBy<CS::Controllers::HumanController>(f.get());
+    ASSERT_EQ(humanFielders, 1u);
+    NextHalf();
+
+    ASSERT_TRUE(director->IsTopOfInning());
+    ASSERT_EQ(director->CurrentInning(), 2);
+    ASSERT_TRUE(teams->IsTeamAAttacking());
+    EXPECT_EQ(Up(), a[0].get());
+    for (const auto& f : a) EXPECT_TRUE(ControlledBy<CS::Controllers::HumanController>(f.get())) << f->name();
+    for (const auto& f : b) EXPECT_TRUE(ControlledBy<AIController>(f.get())) << f->name();
+}
+
 TEST_F(DirectorTest, EachTeamsScoreIsItsTotalOverTheMatchAndALateRunCountsOnce) {
     Build(2);
     Open();
@@ -307,16 +328,31 @@ TEST_F(DirectorTest, RestartAndMainMenuLoadTheirSceneWithTimeRunning) {
     }
 }
 
+// Four spots and three bases to stand on: four figures field every spot, or fill the bases and
+// still send a batter; three do neither.
 TEST_F(DirectorTest, ARosterTooSmallForTheFieldKeepsTheMatchFromStarting) {
-    Build(3, true, 5, 4);
+    Build(3, true, 5, 3);
     Frames(1);
     RunSeconds(3.0);
     EXPECT_TRUE(director->HasFailedToStart());
     EXPECT_EQ(log.Texts(engine::LogLevel::Error),
-              std::vector<std::string>{"Rig: object 'Director', component 'TeamManager', field 'teamBPlayers': 4 figures, "
-                                       "but a team needs at least 5 (4 defensive spots; every base taken and a batter)"});
+              std::vector<std::string>{"Rig: object 'Director', component 'TeamManager', field 'teamBPlayers': 3 figures, "
+                                       "but a team needs at least 4 (4 defensive spots; every base taken and a batter)"});
     EXPECT_FALSE(log.Contains("INICIO DEL JUEGO"));
     for (const auto& f : a) EXPECT_EQ(f->CurrentRole(), nullptr);
+}
+
+TEST_F(DirectorTest, FourFiguresAreEnoughForAFourSpotField) {
+    Build(3, true, 4, 4);
+    Frames(1);
+    ASSERT_FALSE(director->HasFailedToStart()) << testing::PrintToString(log.Texts(engine::LogLevel::Error));
+    RunSeconds(2.05);
+    ASSERT_EQ(Up(), a[0].get());
+    // Bases loaded, and the fourth figure still comes up to bat.
+    Single();
+    Single();
+    Single();
+    EXPECT_EQ(Up(), a[3].get());
 }
 
 TEST_F(DirectorTest, ATeamSettingWithoutStatsKeepsTheMatchFromStarting) {

@@ -2,6 +2,7 @@
 // The match scene from Assets, loaded as the program loads it, with the managers at hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "Scripts/GameSystem/Managers/HeadlessMatch.h"
 #include "Scripts/GameSystem/Managers/TeamManager.h"
 #include "Scripts/GameSystem/Managers/TurnManager.h"
+#include "Scripts/GameSystem/Scriptables/RunnerArrivalSignalScriptable.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/app/HeadlessRunner.h"
 #include "engine/core/AssetRegistry.h"
@@ -83,20 +85,50 @@ protected:
     BallController* ball = nullptr;
 };
 
-// Runs attributed to the batting team at each run the turn manager counts, until the end screen.
+// Runs credited to the team whose roster holds the runner who reached home, until the end screen
+// (the director credits the batting side, so a side mixed up in the change of sides shows).
 struct RunCounter {
+    using RunnerArrivalSignal = Tarrowind::GameSystem::Scriptables::RunnerArrivalSignalScriptable;
+    using BasementPosition = Tarrowind::FieldSystem::Enums::BasementPosition;
+    using CharacterEntity = Tarrowind::CharacterSystem::Entities::CharacterEntity;
+
     int runs[2] = {0, 0};
     int late = 0;
-    void Attach(Tarrowind::GameSystem::Managers::TurnManager* turns, Tarrowind::GameSystem::Managers::TeamManager* teams,
-                Tarrowind::GameSystem::Managers::GameDirector* director) {
-        turns->AddOnScored(engine::Handler<int>::Function(this, 1, [this, teams, director](int count) {
-            if (count == 0) return;  // a new half-inning's reset
-            if (director->HasEnded())
-                ++late;
-            else
-                ++runs[teams->IsTeamAAttacking() ? 0 : 1];
-        }));
+
+    ~RunCounter() {
+        if (channel_) channel_->OnRunnerArrived = channel_->OnRunnerArrived - Handler();
     }
+    void Attach(engine::AssetRegistry& assets, Tarrowind::GameSystem::Managers::TeamManager* teams,
+                Tarrowind::GameSystem::Managers::GameDirector* director) {
+        teams_ = teams;
+        director_ = director;
+        channel_ = assets.Get<RunnerArrivalSignal>("RunnerArrivalSignal");
+        ASSERT_NE(channel_, nullptr);
+        channel_->OnRunnerArrived = channel_->OnRunnerArrived + Handler();
+    }
+
+private:
+    RunnerArrivalSignal::RunnerArrivedHandler Handler() {
+        return RunnerArrivalSignal::RunnerArrivedHandler::Function(this, 1, [this](CharacterEntity* runner, BasementPosition base) {
+            if (base != BasementPosition::Home) return;
+            if (director_->HasEnded()) {
+                ++late;
+                return;
+            }
+            const auto holds = [runner](const Tarrowind::GameSystem::Managers::TeamManager::Roster& roster) {
+                return std::find(roster.begin(), roster.end(), engine::Ref<CharacterEntity>(runner)) != roster.end();
+            };
+            if (holds(teams_->TeamAPlayers()))
+                ++runs[0];
+            else if (holds(teams_->TeamBPlayers()))
+                ++runs[1];
+            else
+                ADD_FAILURE() << "a run by a figure of neither team";
+        });
+    }
+    Tarrowind::GameSystem::Managers::TeamManager* teams_ = nullptr;
+    Tarrowind::GameSystem::Managers::GameDirector* director_ = nullptr;
+    RunnerArrivalSignal* channel_ = nullptr;
 };
 
 }  // namespace match_test

@@ -139,7 +139,7 @@ protected:
     void Play(std::uint32_t seed, int innings = 1) {
         engine::Random::InitState(seed);
         Load(innings);
-        counter.Attach(turns, teams, director);
+        counter.Attach(engine.assets(), teams, director);
         ASSERT_TRUE(PlayToTheEnd()) << "seed " << seed << " did not end";
     }
     // The scores of the "Resultado Final" line.

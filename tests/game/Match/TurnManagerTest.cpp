@@ -240,6 +240,31 @@ TEST_F(PlayRulesTest, ABallResetClearsTheRunnersInMotionAndTheCatch) {
     }
 }
 
+// The arrival list is public and written back by hand: disabling and unloading must leave it as
+// the channel was made, holding only the empty handler.
+TEST_F(PlayRulesTest, DisabledOrUnloadedPlayRulesLeaveOnlyTheEmptyArrivalHandler) {
+    auto onlyTheEmptyHandler = [&] {
+        const auto& handlers = runnerArrivalSignal->OnRunnerArrived.Handlers();
+        return handlers.size() == 1 && handlers[0].IsEmpty();
+    };
+    ASSERT_EQ(runnerArrivalSignal->OnRunnerArrived.Count(), 2u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        turns->SetEnabled(false);
+        EXPECT_TRUE(onlyTheEmptyHandler());
+        Arrive(A(1), BasementPosition::Home);
+        EXPECT_EQ(turns->CurrentScore(), 0) << "a disabled referee counts nothing";
+        turns->SetEnabled(true);
+        EXPECT_EQ(runnerArrivalSignal->OnRunnerArrived.Count(), 2u) << "enabled again: one handler, not two";
+    }
+    Arrive(A(1), BasementPosition::Home);
+    EXPECT_EQ(turns->CurrentScore(), 1);
+
+    engine.NewScene("Next");
+    Frames(1);
+    EXPECT_TRUE(onlyTheEmptyHandler());
+}
+
 // ---- the defence --------------------------------------------------------------------------------
 
 std::vector<std::string> Describe(const OrderLog& log) {

@@ -1,5 +1,6 @@
-// Camera-facing sprites: forward towards the main camera, up near world up; degenerate directions
-// keep the rotation; a destroyed camera stops the turning; disabling resets to identity.
+// Camera-facing sprites: forward towards the main camera, up near world up (straight above or below
+// too); at the camera's own place the rotation stays; a destroyed camera stops the turning;
+// disabling resets to identity.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,15 +66,34 @@ TEST_F(BillboardSpriteTest, FacesTheMainCameraWithUpNearWorldUp) {
     }
 }
 
-TEST_F(BillboardSpriteTest, DegenerateDirectionsKeepTheRotation) {
+// Straight above or below there is no up-keeping facing, but there is still one towards the camera.
+TEST_F(BillboardSpriteTest, StraightAboveOrBelowItStillFacesTheCamera) {
+    struct Case {
+        const char* what;
+        Vector3 camera;
+    };
+    const Case cases[] = {
+        {"camera straight above", {1, 30, 3}},
+        {"camera straight below", {1, -30, 3}},
+    };
+    for (const Case& c : cases) {
+        BillboardSprite* s = MakeSprite({1, 2, 3});
+        s->transform()->SetRotation(engine::Math::Euler({0, 40, 0}));
+        cameraObject->transform()->SetPosition(c.camera);
+        Frames(1);
+        EXPECT_TRUE(Finite(s->transform()->rotation())) << c.what;
+        ExpectNear(s->transform()->forward(), engine::Math::Normalized(c.camera - Vector3(1, 2, 3)), c.what);
+        s->gameObject()->SetActive(false);
+    }
+}
+
+TEST_F(BillboardSpriteTest, AtTheCamerasOwnPlaceItKeepsTheRotation) {
     struct Case {
         const char* what;
         Vector3 camera;
     };
     const Case cases[] = {
         {"camera at the sprite's own place", {1, 2, 3}},
-        {"camera straight above", {1, 30, 3}},
-        {"camera straight below", {1, -30, 3}},
     };
     for (const Case& c : cases) {
         BillboardSprite* s = MakeSprite({1, 2, 3});

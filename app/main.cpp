@@ -1,12 +1,38 @@
 // quorrel: the game's program. Without a window in this build it runs headless.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cstdio>
+#include <limits>
 #include <optional>
+#include <string>
 #include <unistd.h>
 
 #include "Scripts/GameSystem/Managers/HeadlessMatch.h"
 #include "engine/app/HeadlessRunner.h"
+
+namespace {
+
+// A command-line mistake; the message says what is wrong.
+constexpr int kUsageError = 64;
+// Most innings a headless match may be asked for (its frame limit grows with them).
+constexpr int kMaxInnings = 1000;
+
+// A whole number from min to max, or a message in plain words naming what was given.
+CLI::Validator WholeNumber(long long min, long long max, const char* what) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            long long v = 0;
+            const char* end = text.data() + text.size();
+            const auto [at, ec] = std::from_chars(text.data(), end, v);
+            if (ec == std::errc() && at == end && v >= min && v <= max) return {};
+            return "'" + text + "' is not " + what + ": give a whole number from " + std::to_string(min) + " to " +
+                   std::to_string(max);
+        },
+        std::to_string(min) + ".." + std::to_string(max));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Quorrel: a baseball-like game for touch screens"};
@@ -23,14 +49,19 @@ int main(int argc, char** argv) {
     auto* sceneOpt = app.add_option("--scene", options.scene, "Scene to load by name")->capture_default_str();
     auto* framesOpt = app.add_option("--frames", options.frames, "Frames to run at 1/60 s each (a limit with --cpu-vs-cpu)")
                           ->capture_default_str()
-                          ->check(CLI::NonNegativeNumber);
-    auto* seedOpt = app.add_option("--seed", seed, "Seed of the random stream");
+                          ->check(WholeNumber(0, std::numeric_limits<int>::max(), "a number of frames"));
+    auto* seedOpt = app.add_option("--seed", seed, "Seed of the random stream")
+                        ->check(WholeNumber(0, std::numeric_limits<std::uint32_t>::max(), "a seed"));
     auto* inningsOpt = app.add_option("--innings", innings, "Innings of the match (with --cpu-vs-cpu; default: the scene's)")
-                           ->check(CLI::PositiveNumber);
+                           ->check(WholeNumber(1, kMaxInnings, "a number of innings"));
     app.add_option("--assets", assets, "Folder holding Data/ and Scenes/ (default: ./Assets or the source tree's)");
     sceneOpt->excludes(app.get_option("--cpu-vs-cpu"));
     inningsOpt->needs(app.get_option("--cpu-vs-cpu"));
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : kUsageError;  // --help is not a mistake
+    }
 
     if (!headless) {
         std::fprintf(stderr, "quorrel: this build has no window yet; run with --headless\n");
@@ -39,7 +70,9 @@ int main(int argc, char** argv) {
     if (cpuVsCpu) {
         Tarrowind::GameSystem::Managers::HeadlessMatch::Configure(
             options, *inningsOpt ? std::optional<int>(innings) : std::nullopt);
-        if (!*framesOpt) options.frames = Tarrowind::GameSystem::Managers::HeadlessMatch::DefaultFrameLimit;
+        if (!*framesOpt)
+            options.frames = Tarrowind::GameSystem::Managers::HeadlessMatch::FrameLimit(
+                *inningsOpt ? std::optional<int>(innings) : std::nullopt);
     }
     if (*seedOpt) options.seed = seed;
     if (!assets.empty()) options.assetsRoot = assets;

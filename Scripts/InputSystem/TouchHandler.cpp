@@ -7,8 +7,8 @@ namespace Tarrowind::InputSystem {
 
 void TouchHandler::Reflect(engine::TypeBuilder<TouchHandler>& t) {
     t.Field("touchSignal", &TouchHandler::touchSignal, {.required = true});
-    t.Field("position", &TouchHandler::position);
-    t.Field("press", &TouchHandler::press);
+    t.Field("position", &TouchHandler::position, {.required = true});
+    t.Field("press", &TouchHandler::press, {.required = true});
     t.Field("swipeThreshold", &TouchHandler::swipeThreshold,
             {.header = "Swipe Configuration",
              .tooltip = "La distancia mínima en píxeles para que un movimiento se considere un swipe."});

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonFile.h"
 
 namespace engine {
 namespace {
@@ -30,6 +33,11 @@ AnimationSystem::~AnimationSystem() {
 
 AnimatorController* AnimationSystem::LoadController(std::string_view id, std::string* error) {
     if (auto it = controllers_.find(id); it != controllers_.end()) return it->second.get();
+    // An id names a file of the animation folder, as a sprite names one of the art folder.
+    if (!IsPathInsideFolder(id)) {
+        if (error) *error = fmt::format("animation controller id \"{}\" is not a file name inside the animation folder", id);
+        return nullptr;
+    }
     auto c = AnimatorController::LoadFile(directory_ / (std::string(id) + ".json"), std::string(id), error);
     if (!c) return nullptr;
     AnimatorController* raw = c.get();

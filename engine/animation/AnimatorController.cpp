@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/core/Engine.h"
@@ -38,7 +39,8 @@ void CheckKeys(const Json& j, std::initializer_list<std::string_view> known, con
 float Seconds(const Json& j, const std::string& field) {
     if (!j.is_number()) Bad(field, fmt::format("expected a number of seconds, got {}", JsonKind(j)));
     const double v = j.get<double>();
-    if (!std::isfinite(v)) Bad(field, "not a finite number");
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+        Bad(field, "not a finite number");
     return static_cast<float>(v);
 }
 
@@ -124,6 +126,9 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& jso
             else
                 *error = fmt::format("{}: {}field '{}': {}", fileLabel, where, b.field, b.reason);
         }
+        return nullptr;
+    } catch (const std::exception& e) {
+        if (error) *error = fmt::format("{}: {}{}", fileLabel, where, e.what());
         return nullptr;
     }
     return c;

@@ -8,7 +8,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/render/ShaderLibrary.h"
 #include "engine/render/SpriteLibrary.h"
+#include "engine/render/graph/RendererSystem.h"
 #include "engine/video/VideoSystem.h"
 
 namespace engine {
@@ -38,12 +40,15 @@ int RunHeadless(const HeadlessOptions& o) {
     // Controllers are read while the data assets load, so the folder is set first.
     engine.Module<AnimationSystem>().SetDirectory(root / "Animation");
     engine.Module<SpriteLibrary>().SetDirectory(root / "Art");
+    engine.Module<ShaderLibrary>().SetDirectory(root / "Shaders");
     engine.Module<VideoSystem>().SetDirectory(root / "Video");
     std::string error;
     if (!engine.assets().LoadDirectory(root / "Data", &error)) {
         Debug::LogError(error);
         return 2;
     }
+    // Renderer features record their passes headless too.
+    engine.Module<RendererSystem>();
     engine.SetSceneLoader(SceneLoader::FromDirectory(root / "Scenes"));
     if (!engine.LoadSceneNow(o.scene)) return 2;
     if (o.prepare) o.prepare(engine);

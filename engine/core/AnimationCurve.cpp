@@ -1,6 +1,7 @@
 #include "engine/core/AnimationCurve.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -23,6 +24,8 @@ void AnimationCurve::AddKey(const Keyframe& k) {
 
 float AnimationCurve::Evaluate(float t) const {
     if (keys_.empty()) return 0.f;
+    // NaN fails every comparison below and would walk past the last key.
+    if (std::isnan(t)) return keys_.front().value;
     if (t <= keys_.front().time) return keys_.front().value;
     if (t >= keys_.back().time) return keys_.back().value;
     auto hi = std::upper_bound(keys_.begin(), keys_.end(), t, [](float x, const Keyframe& k) { return x < k.time; });

@@ -19,6 +19,7 @@ public:
     static AnimationCurve Linear(float t0, float v0, float t1, float v1);
     static AnimationCurve Constant(float t0, float t1, float value);
 
+    // NaN gives the first key's value.
     float Evaluate(float time) const;
     const std::vector<Keyframe>& Keys() const { return keys_; }
     void AddKey(const Keyframe& k);

@@ -67,8 +67,11 @@ bool AssetRegistry::LoadDirectory(const std::filesystem::path& dir, std::string*
     for (auto it = std::filesystem::recursive_directory_iterator(dir, ec); !ec && it != std::filesystem::end(it);
          it.increment(ec)) {
         const std::string n = it->path().filename().string();
-        if (it->is_regular_file() && n.size() > 11 && n.ends_with(".asset.json")) files.push_back(it->path());
+        std::error_code fileEc;
+        if (it->is_regular_file(fileEc) && n.size() > 11 && n.ends_with(".asset.json")) files.push_back(it->path());
     }
+    // A listing cut short would load some assets and not others.
+    if (ec) return fail(fmt::format("{}: asset folder cannot be listed: {}", dir.string(), ec.message()));
     std::sort(files.begin(), files.end());
 
     std::vector<Pending> pending;
@@ -115,11 +118,14 @@ bool AssetRegistry::LoadDirectory(const std::filesystem::path& dir, std::string*
                 f->read(*p.asset, it.value(), ctx);
             } catch (const FieldError& e) {
                 return fail(fmt::format("{}: asset '{}', field '{}': {}", p.file, p.id, it.key(), e.what()));
+            } catch (const std::exception& e) {
+                // The JSON library's own type and range errors, and anything else a reader lets through.
+                return fail(fmt::format("{}: asset '{}', field '{}': {}", p.file, p.id, it.key(), e.what()));
             }
         }
         for (const FieldInfo& f : p.type->fields) {
             if (f.options.required && f.isSet && !f.isSet(*p.asset))
-                return fail(fmt::format("{}: asset '{}', field '{}': missing required reference", p.file, p.id, f.name));
+                return fail(fmt::format("{}: asset '{}', field '{}': missing required {}", p.file, p.id, f.name, f.isReference ? "reference" : "value"));
         }
     }
     for (Pending& p : pending) {

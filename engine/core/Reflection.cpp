@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/AssetRegistry.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -73,9 +76,32 @@ void ThrowType(const Json& j, const char* expected) {
     throw FieldError(fmt::format("expected {}, found {}", expected, Describe(j)));
 }
 
-float ReadNumber(const Json& j) {
+double ReadDouble(const Json& j) {
     if (!j.is_number()) ThrowType(j, "a number");
-    return j.get<float>();
+    const double v = j.get<double>();
+    if (!std::isfinite(v)) throw FieldError("not a finite number");
+    return v;
+}
+
+float ReadNumber(const Json& j) {
+    const double v = ReadDouble(j);
+    // A value past the float range would become infinity and poison every sum it enters.
+    if (std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+        throw FieldError(fmt::format("{} is too large for a float", j.dump()));
+    return static_cast<float>(v);
+}
+
+long long ReadInteger(const Json& j, long long min, long long max) {
+    if (!j.is_number_integer()) ThrowType(j, "an integer");
+    if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(max))
+        throw FieldError(fmt::format("{} is out of range ({} to {})", j.dump(), min, max));
+    const long long v = j.get<long long>();
+    if (v < min || v > max) throw FieldError(fmt::format("{} is out of range ({} to {})", v, min, max));
+    return v;
+}
+
+void CheckPositive(float v) {
+    if (!(v > 0.f)) throw FieldError(fmt::format("must be above zero, got {}", v));
 }
 
 Json Vec(std::initializer_list<float> v) {
@@ -86,10 +112,7 @@ Json Vec(std::initializer_list<float> v) {
 
 void ReadFloats(const Json& j, float* out, std::size_t n, const char* what) {
     if (!j.is_array() || j.size() != n) ThrowType(j, what);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) ThrowType(j[i], "a number");
-        out[i] = j[i].get<float>();
-    }
+    for (std::size_t i = 0; i < n; ++i) out[i] = ReadNumber(j[i]);
 }
 
 GameObject* ResolveObject(const Json& j, LoadContext& ctx) {
@@ -97,6 +120,8 @@ GameObject* ResolveObject(const Json& j, LoadContext& ctx) {
         ThrowType(j, "a reference {\"object\": \"path\"}");
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "object" && it.key() != "component") throw FieldError("unknown key \"" + it.key() + "\" in reference");
+    if (j.contains("component") && !j["component"].is_string())
+        throw FieldError(fmt::format("\"component\" of a reference must be a type name, found {}", Describe(j["component"])));
     if (!ctx.findObject) throw FieldError("scene references are not allowed here");
     const std::string path = j["object"].get<std::string>();
     GameObject* go = ctx.findObject(path);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,8 +44,11 @@ enum class TypeKind { Component, Asset };
 struct FieldOptions {
     std::string header;
     std::string tooltip;
-    std::optional<std::pair<float, float>> range;
+    std::optional<std::pair<float, float>> range;  // the inspector's slider; not enforced
+    // A reference (or a value with a codec IsSet, such as an input binding) that must be set.
     bool required = false;
+    // A tuning value that must be above zero: zero or less would leave a match unable to end.
+    bool positive = false;
 };
 
 struct FieldInfo {
@@ -129,7 +133,10 @@ struct FieldCodec;
 
 namespace detail {
 [[noreturn]] void ThrowType(const Json& j, const char* expected);
-float ReadNumber(const Json& j);
+double ReadDouble(const Json& j);                               // finite
+float ReadNumber(const Json& j);                                // finite and inside the float range
+long long ReadInteger(const Json& j, long long min, long long max);
+void CheckPositive(float v);
 Json Vec(std::initializer_list<float> v);
 void ReadFloats(const Json& j, float* out, std::size_t n, const char* what);
 GameObject* ResolveObject(const Json& j, LoadContext& ctx);
@@ -146,15 +153,14 @@ struct FieldCodec<float> {
 template <>
 struct FieldCodec<double> {
     static const char* TypeName() { return "double"; }
-    static void Read(double& v, const Json& j, LoadContext&) { v = detail::ReadNumber(j); }
+    static void Read(double& v, const Json& j, LoadContext&) { v = detail::ReadDouble(j); }
     static Json Write(const double& v) { return v; }
 };
 template <>
 struct FieldCodec<int> {
     static const char* TypeName() { return "int"; }
     static void Read(int& v, const Json& j, LoadContext&) {
-        if (!j.is_number_integer()) detail::ThrowType(j, "an integer");
-        v = j.get<int>();
+        v = static_cast<int>(detail::ReadInteger(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     }
     static Json Write(const int& v) { return v; }
 };
@@ -229,9 +235,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
             throw FieldError("unknown value \"" + s + "\" for " + TypeName());
         }
         if (j.is_number_integer()) {
-            const long long i = j.get<long long>();
-            if (!names.empty() && (i < 0 || static_cast<std::size_t>(i) >= names.size()))
-                throw FieldError("value " + std::to_string(i) + " out of range for " + TypeName());
+            const long long i = names.empty() ? detail::ReadInteger(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
+                                              : detail::ReadInteger(j, 0, static_cast<long long>(names.size()) - 1);
             v = static_cast<E>(i);
             return;
         }
@@ -356,15 +361,26 @@ public:
         f.valueTypeName = &Codec::TypeName;
         f.valueType = std::type_index(typeid(V));
         f.options = std::move(options);
-        f.read = [member](Object& o, const Json& j, LoadContext& ctx) {
-            Codec::Read(static_cast<T&>(o).*member, j, ctx);
-        };
+        if constexpr (std::is_same_v<V, float>) {
+            f.read = [member, positive = f.options.positive](Object& o, const Json& j, LoadContext& ctx) {
+                float v = static_cast<T&>(o).*member;
+                Codec::Read(v, j, ctx);
+                if (positive) detail::CheckPositive(v);
+                static_cast<T&>(o).*member = v;
+            };
+        } else {
+            f.read = [member](Object& o, const Json& j, LoadContext& ctx) {
+                Codec::Read(static_cast<T&>(o).*member, j, ctx);
+            };
+        }
         f.write = [member](const Object& o) { return Codec::Write(static_cast<const T&>(o).*member); };
         if constexpr (std::is_copy_assignable_v<V>) {
             f.assign = [member](Object& o, const void* value) { static_cast<T&>(o).*member = *static_cast<const V*>(value); };
         }
         if constexpr (detail::IsReferenceCodec<Codec>::value) {
             f.isReference = true;
+            f.isSet = [member](const Object& o) { return Codec::IsSet(static_cast<const T&>(o).*member); };
+        } else if constexpr (requires(const V& v) { Codec::IsSet(v); }) {
             f.isSet = [member](const Object& o) { return Codec::IsSet(static_cast<const T&>(o).*member); };
         } else if constexpr (requires { typename V::value_type; } && !std::is_same_v<V, std::string>) {
             if constexpr (detail::IsReferenceCodec<FieldCodec<typename V::value_type>>::value) {

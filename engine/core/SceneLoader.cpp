@@ -26,6 +26,9 @@ struct PendingComponent {
     std::string objectPath;
 };
 
+// Deeper nesting than any scene needs; it bounds the builder's recursion.
+constexpr std::size_t kMaxDepth = 256;
+
 struct Builder {
     Scene& scene;
     std::string file;
@@ -35,8 +38,9 @@ struct Builder {
         throw LoadError(fmt::format("{}: object '{}': {}", file, object, what));
     }
 
-    void BuildObject(const Json& j, Transform* parent, const std::string& parentPath, std::size_t index) {
+    void BuildObject(const Json& j, Transform* parent, const std::string& parentPath, std::size_t index, std::size_t depth) {
         const std::string fallback = parentPath.empty() ? fmt::format("#{}", index) : parentPath + fmt::format("/#{}", index);
+        if (depth >= kMaxDepth) Fail(fallback, fmt::format("field 'children': nested deeper than {} levels", kMaxDepth));
         if (!j.is_object()) Fail(fallback, "an object entry must be a JSON object");
         if (!j.contains("name") || !j["name"].is_string()) Fail(fallback, "field 'name': missing or not a string");
         const std::string name = j["name"].get<std::string>();
@@ -70,6 +74,8 @@ struct Builder {
                 }
             } catch (const FieldError& e) {
                 Fail(path, fmt::format("field '{}': {}", key, e.what()));
+            } catch (const nlohmann::json::exception& e) {
+                Fail(path, fmt::format("field '{}': {}", key, e.what()));
             }
         }
         if (j.contains("components")) {
@@ -90,7 +96,7 @@ struct Builder {
         if (j.contains("children")) {
             const Json& kids = j["children"];
             if (!kids.is_array()) Fail(path, "field 'children': expected an array");
-            for (std::size_t i = 0; i < kids.size(); ++i) BuildObject(kids[i], go->transform(), path, i);
+            for (std::size_t i = 0; i < kids.size(); ++i) BuildObject(kids[i], go->transform(), path, i, depth + 1);
         }
     }
 
@@ -115,11 +121,13 @@ struct Builder {
                     f->read(*pc.component, it.value(), ctx);
                 } catch (const FieldError& e) {
                     Fail(pc.objectPath, fmt::format("component '{}', field '{}': {}", pc.type->name, key, e.what()));
+                } catch (const nlohmann::json::exception& e) {
+                    Fail(pc.objectPath, fmt::format("component '{}', field '{}': {}", pc.type->name, key, e.what()));
                 }
             }
             for (const FieldInfo& f : pc.type->fields) {
                 if (f.options.required && f.isSet && !f.isSet(*pc.component))
-                    Fail(pc.objectPath, fmt::format("component '{}', field '{}': missing required reference", pc.type->name, f.name));
+                    Fail(pc.objectPath, fmt::format("component '{}', field '{}': missing required {}", pc.type->name, f.name, f.isReference ? "reference" : "value"));
             }
         }
     }
@@ -141,10 +149,14 @@ std::unique_ptr<Scene> SceneLoader::LoadJson(Engine& engine, const Json& json, c
             throw LoadError(fileLabel + ": field 'objects': missing or not an array");
         Builder b{*scene, fileLabel, {}};
         const Json& objects = json["objects"];
-        for (std::size_t i = 0; i < objects.size(); ++i) b.BuildObject(objects[i], nullptr, "", i);
+        for (std::size_t i = 0; i < objects.size(); ++i) b.BuildObject(objects[i], nullptr, "", i, 0);
         b.ApplyFields(engine.assets());
     } catch (const LoadError& e) {
         if (error) *error = e.what();
+        return nullptr;
+    } catch (const std::exception& e) {
+        // Anything a field reader let through still names the file, and loads nothing.
+        if (error) *error = fmt::format("{}: {}", fileLabel, e.what());
         return nullptr;
     }
     return scene;
@@ -162,6 +174,10 @@ std::unique_ptr<Scene> SceneLoader::LoadFile(Engine& engine, const std::filesyst
 Engine::SceneLoader SceneLoader::FromDirectory(std::filesystem::path scenesDir) {
     return [scenesDir](Engine& engine, const std::string& name) -> std::unique_ptr<Scene> {
         std::string error;
+        if (!IsPathInsideFolder(name)) {
+            Debug::LogError(fmt::format("{}: scene name \"{}\" is not a scene file inside this folder", scenesDir.string(), name));
+            return nullptr;
+        }
         auto scene = LoadFile(engine, scenesDir / (name + ".scene.json"), &error);
         if (!scene) Debug::LogError(error);
         return scene;

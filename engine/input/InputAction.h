@@ -56,6 +56,7 @@ private:
 
 template <>
 struct FieldCodec<InputAction> {
+    static bool IsSet(const InputAction& v) { return !v.binding().empty(); }
     static const char* TypeName() { return "InputAction"; }
     static void Read(InputAction& v, const Json& j, LoadContext& ctx);
     static Json Write(const InputAction& v);

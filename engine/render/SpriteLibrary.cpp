@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonFile.h"
 
 namespace engine {
 
@@ -36,9 +37,9 @@ std::shared_ptr<Sprite> SpriteLibrary::Load(std::string_view file, const Vector2
         return nullptr;
     };
     const std::filesystem::path rel(file);
-    if (file.empty() || rel.is_absolute()) return fail("a sprite file is a path inside the art folder");
-    for (const auto& part : rel)
-        if (part == "..") return fail("a sprite file may not leave the art folder");
+    if (!IsPathInsideFolder(file))
+        return fail(file.empty() || rel.is_absolute() ? "a sprite file is a path inside the art folder"
+                                                      : "a sprite file may not leave the art folder");
     const std::string key = fmt::format("{}|{}|{}|{}", rel.generic_string(), pivot.x, pivot.y, pixelsPerUnit);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
 

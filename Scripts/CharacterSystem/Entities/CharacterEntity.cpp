@@ -54,22 +54,22 @@ void CharacterEntity::Reflect(engine::TypeBuilder<CharacterEntity>& t) {
     t.Field("remainingDistance", &CharacterEntity::remainingDistance);
     t.Field("spriteRenderer", &CharacterEntity::spriteRenderer, {.required = true});
     t.Field("animator", &CharacterEntity::animator, {.required = true});
-    t.Field("pathAgent", &CharacterEntity::pathAgent);
-    t.Field("tossView", &CharacterEntity::tossView);
-    t.Field("handAttach", &CharacterEntity::handAttach);
+    t.Field("pathAgent", &CharacterEntity::pathAgent, {.required = true});
+    t.Field("tossView", &CharacterEntity::tossView, {.required = true});
+    t.Field("handAttach", &CharacterEntity::handAttach, {.required = true});
     t.Field("playerIndicator", &CharacterEntity::playerIndicator,
             {.tooltip = "Asigna aquí el objeto visual que funcionará como indicador de jugador activo."});
     t.Field("swipeToTossIndicator", &CharacterEntity::swipeToTossIndicator,
             {.tooltip = "Asigna aquí el objeto visual que indica al jugador que deslice hacia arriba para lanzar la pelota."});
-    t.Field("characterSignal", &CharacterEntity::characterSignal);
-    t.Field("ballStateSignal", &CharacterEntity::ballStateSignal);
-    t.Field("touchSignal", &CharacterEntity::touchSignal);
-    t.Field("runnerArrivalSignal", &CharacterEntity::runnerArrivalSignal);
-    t.Field("playResultSignal", &CharacterEntity::playResultSignal);
-    t.Field("basementSignal", &CharacterEntity::basementSignal);
-    t.Field("throwUIStateSignal", &CharacterEntity::throwUIStateSignal);
-    t.Field("liveGameStatus", &CharacterEntity::liveGameStatus);
-    t.Field("fieldLayout", &CharacterEntity::fieldLayout);
+    t.Field("characterSignal", &CharacterEntity::characterSignal, {.required = true});
+    t.Field("ballStateSignal", &CharacterEntity::ballStateSignal, {.required = true});
+    t.Field("touchSignal", &CharacterEntity::touchSignal, {.required = true});
+    t.Field("runnerArrivalSignal", &CharacterEntity::runnerArrivalSignal, {.required = true});
+    t.Field("playResultSignal", &CharacterEntity::playResultSignal, {.required = true});
+    t.Field("basementSignal", &CharacterEntity::basementSignal, {.required = true});
+    t.Field("throwUIStateSignal", &CharacterEntity::throwUIStateSignal, {.required = true});
+    t.Field("liveGameStatus", &CharacterEntity::liveGameStatus, {.required = true});
+    t.Field("fieldLayout", &CharacterEntity::fieldLayout, {.required = true});
 }
 
 CharacterEntity::CharacterEntity() = default;

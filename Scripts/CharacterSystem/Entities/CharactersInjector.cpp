@@ -10,9 +10,9 @@
 namespace Tarrowind::CharacterSystem::Entities {
 
 void CharactersInjector::Reflect(engine::TypeBuilder<CharactersInjector>& t) {
-    t.Field("ballController", &CharactersInjector::ballController);
-    t.Field("aimingController", &CharactersInjector::aimingController);
-    t.Field("touchHandler", &CharactersInjector::touchHandler);
+    t.Field("ballController", &CharactersInjector::ballController, {.required = true});
+    t.Field("aimingController", &CharactersInjector::aimingController, {.required = true});
+    t.Field("touchHandler", &CharactersInjector::touchHandler, {.required = true});
 }
 
 void CharactersInjector::PrepareCharacters(const std::vector<engine::Ref<CharacterEntity>>& characters,

@@ -10,15 +10,15 @@ void CharacterStatsScriptable::Reflect(engine::TypeBuilder<CharacterStatsScripta
     using P = std::pair<float, float>;
     t.CreateAssetMenu("CharacterStats", "Quorrel/Character/CharacterStats", 0);
     t.Field("characterName", &CharacterStatsScriptable::characterName, {.header = "Basic Info"});
-    t.Field("runningToBaseSpeed", &CharacterStatsScriptable::runningToBaseSpeed, {.header = "Gameplay Stats", .range = P{1.f, 100.f}});
-    t.Field("runningFieldSpeed", &CharacterStatsScriptable::runningFieldSpeed, {.range = P{1.f, 100.f}});
-    t.Field("runningToPositionsMin", &CharacterStatsScriptable::runningToPositionsMin, {.range = P{1.f, 100.f}});
-    t.Field("runningToPositionsMax", &CharacterStatsScriptable::runningToPositionsMax, {.range = P{1.f, 100.f}});
+    t.Field("runningToBaseSpeed", &CharacterStatsScriptable::runningToBaseSpeed, {.header = "Gameplay Stats", .range = P{1.f, 100.f}, .positive = true});
+    t.Field("runningFieldSpeed", &CharacterStatsScriptable::runningFieldSpeed, {.range = P{1.f, 100.f}, .positive = true});
+    t.Field("runningToPositionsMin", &CharacterStatsScriptable::runningToPositionsMin, {.range = P{1.f, 100.f}, .positive = true});
+    t.Field("runningToPositionsMax", &CharacterStatsScriptable::runningToPositionsMax, {.range = P{1.f, 100.f}, .positive = true});
     t.Field("battingPower", &CharacterStatsScriptable::battingPower, {.range = P{1.f, 30.f}});
-    t.Field("throwingStrength", &CharacterStatsScriptable::throwingStrength, {.range = P{1.f, 200.f}});
-    t.Field("catchRadius", &CharacterStatsScriptable::catchRadius, {.range = P{1.f, 30.f}});
+    t.Field("throwingStrength", &CharacterStatsScriptable::throwingStrength, {.range = P{1.f, 200.f}, .positive = true});
+    t.Field("catchRadius", &CharacterStatsScriptable::catchRadius, {.range = P{1.f, 30.f}, .positive = true});
     t.Field("sprite", &CharacterStatsScriptable::sprite, {.header = "Visuals"});
-    t.Field("animatorController", &CharacterStatsScriptable::animatorController);
+    t.Field("animatorController", &CharacterStatsScriptable::animatorController, {.required = true});
 }
 
 ENGINE_REGISTER_TYPE(CharacterStatsScriptable);

@@ -24,7 +24,7 @@ using engine::Vector2;
 using engine::Vector3;
 
 void AimingController::Reflect(engine::TypeBuilder<AimingController>& t) {
-    t.Field("ballStateSignal", &AimingController::ballStateSignal, {.header = "Signals"})
+    t.Field("ballStateSignal", &AimingController::ballStateSignal, {.header = "Signals", .required = true})
         .Field("canvas", &AimingController::canvas, {.header = "UI References"})
         .Field("crosshair", &AimingController::crosshair)
         .Field("crosshairImage", &AimingController::crosshairImage)

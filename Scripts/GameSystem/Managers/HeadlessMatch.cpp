@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "Scripts/CharacterSystem/Controllers/Interfaces/CharacterControllerType.h"
 #include "Scripts/CharacterSystem/Scriptables/CharacterStatsScriptable.h"
 #include "Scripts/GameSystem/Managers/GameDirector.h"
@@ -28,6 +31,12 @@ void HeadlessMatch::Configure(engine::HeadlessOptions& options, std::optional<in
         return !director || director->HasEnded() || director->HasFailedToStart();
     };
     options.finish = [](engine::Engine& engine) { return ExitStatus(engine); };
+}
+
+int HeadlessMatch::FrameLimit(std::optional<int> innings) {
+    constexpr long long perInning = DefaultFrameLimit / 3;
+    const long long frames = perInning * std::max(3, innings.value_or(3));
+    return static_cast<int>(std::min<long long>(frames, std::numeric_limits<int>::max()));
 }
 
 GameDirector* HeadlessMatch::FindDirector(engine::Engine& engine) { return engine.scene().FindObjectOfType<GameDirector>(); }

@@ -11,8 +11,10 @@ class GameDirector;
 class HeadlessMatch {
 public:
     static constexpr const char* SceneName = "Match";
-    // Frames allowed when the command line sets no limit: an hour of play at 60 frames a second.
+    // Frames allowed when the command line sets no limit: an hour of play at 60 frames a second
+    // for the scene's three innings, twenty minutes more for every inning asked beyond them.
     static constexpr int DefaultFrameLimit = 60 * 60 * 60;
+    static int FrameLimit(std::optional<int> innings);
 
     // Points the runner at the match scene and fills its hooks: the set-up before the first frame,
     // the stop at the end screen (or when the scene fails its checks) and the exit status.

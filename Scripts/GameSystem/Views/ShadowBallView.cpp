@@ -11,7 +11,7 @@ using engine::Vector3;
 
 void ShadowBallView::Reflect(engine::TypeBuilder<ShadowBallView>& t) {
     t.Field("ballView", &ShadowBallView::ballView, {.header = "Referencias"})
-        .Field("spriteRenderer", &ShadowBallView::spriteRenderer)
+        .Field("spriteRenderer", &ShadowBallView::spriteRenderer, {.required = true})
         .Field("minScale", &ShadowBallView::minScale,
                {.header = "Configuración de Escala",
                 .tooltip = "La escala mínima que tendrá la sombra (cuando la pelota esté en el suelo o cerca)."})

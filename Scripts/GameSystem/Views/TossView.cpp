@@ -10,7 +10,7 @@
 namespace Tarrowind::GameSystem::Views {
 
 void TossView::Reflect(engine::TypeBuilder<TossView>& t) {
-    t.Field("ballStateSignal", &TossView::ballStateSignal, {.header = "Signals"});
+    t.Field("ballStateSignal", &TossView::ballStateSignal, {.header = "Signals", .required = true});
 }
 
 void TossView::OnTriggerEnter(engine::Collider& other) {

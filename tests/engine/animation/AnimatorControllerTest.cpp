@@ -83,6 +83,9 @@ TEST_F(AnimatorControllerTest, ABadFileGivesOneErrorNamingFileStateAndField) {
          "state 'Hit', field 'events[0].arg': unknown field"},
         {R"({"defaultState": "Idle", "states": [{"name": "Run", "length": 1, "frames": ["a.png", 3]}]})",
          "state 'Run', field 'frames[1]': expected a string, got a number"},
+        {R"({"defaultState": "Idle", "states": [{"name": "Idle", "length": 1e999}]})", "malformed JSON: "},
+        {R"({"defaultState": "Idle", "states": [{"name": "Idle", "length": 1e39}]})",
+         "state 'Idle', field 'length': not a finite number"},
     };
     auto& animation = engine.Module<AnimationSystem>();
     int n = 0;
@@ -98,6 +101,15 @@ TEST_F(AnimatorControllerTest, ABadFileGivesOneErrorNamingFileStateAndField) {
     std::string error;
     EXPECT_EQ(animation.LoadController("Nowhere", &error), nullptr);
     EXPECT_EQ(error, Label("Nowhere") + ": animation controller file not found");
+    fs::create_directories(dir / "Animation" / "Folder.json");
+    EXPECT_EQ(animation.LoadController("Folder", &error), nullptr);
+    EXPECT_EQ(error, Label("Folder") + ": animation controller file is not a regular file");
+    // Ids name files of the animation folder only.
+    Write(dir / "Outside.json", kGood);
+    for (const char* id : {"../Outside", "/etc/passwd", "", "./Idle"}) {
+        EXPECT_EQ(animation.LoadController(id, &error), nullptr) << id;
+        EXPECT_NE(error.find("is not a file name inside the animation folder"), std::string::npos) << id << ": " << error;
+    }
 }
 
 TEST_F(AnimatorControllerTest, FieldsNameControllersByIdAndShareOneInstance) {

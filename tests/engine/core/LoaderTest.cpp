@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/app/HeadlessRunner.h"
 #include "engine/core/AssetRegistry.h"
@@ -34,6 +35,8 @@ ENGINE_REGISTER_TYPE(Target);
 class Holder : public engine::Component {
 public:
     float speed = 1.f;
+    float radius = 1.f;
+    int count = 0;
     TestKind kind = TestKind::Alpha;
     engine::Ref<Target> target;
     engine::Ref<engine::Transform> anchor;
@@ -41,6 +44,8 @@ public:
     TestStats* stats = nullptr;
     static void Reflect(engine::TypeBuilder<Holder>& t) {
         t.Field("speed", &Holder::speed)
+            .Field("radius", &Holder::radius, {.positive = true})
+            .Field("count", &Holder::count)
             .Field("kind", &Holder::kind)
             .Field("target", &Holder::target, {.required = true})
             .Field("anchor", &Holder::anchor)
@@ -70,6 +75,14 @@ const char* kGoodScene = R"({"objects": [
       "target": {"object": "Root/T"}, "anchor": {"object": "Root/S1"},
       "spots": [{"object": "Root/S1"}, {"object": "Root/S2"}], "stats": {"asset": "Stats"}}]}
 ]})";
+
+// `levels` objects, each the only child of the one before.
+std::string Nested(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += R"({"name": "N", "children": [)";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text;
+}
 
 class LoaderTest : public testing_support::EngineTest {
 protected:
@@ -121,6 +134,17 @@ TEST_F(LoaderTest, EveryBadInputIsOneClearErrorAndNoScene) {
         {"dangling asset", R"({"asset": "Stats"})", R"({"asset": "Other"})", "field 'stats': dangling reference: no asset \"Other\""},
         {"unknown object key", R"("position": [1, 2, 3])", R"("positon": [1, 2, 3])", "object 'Root': field 'positon': unknown field"},
         {"bad vector", R"("position": [1, 2, 3])", R"("position": [1, 2])", "object 'Root': field 'position': expected [x, y, z]"},
+        {"float past its range", R"("speed": 2.5)", R"("speed": 1e39)", "component 'Holder', field 'speed': 1e+39 is too large for a float"},
+        {"vector past the float range", R"("position": [1, 2, 3])", R"("position": [1, -1e39, 3])", "object 'Root': field 'position': -1e+39 is too large for a float"},
+        {"integer past its range", R"("speed": 2.5)", R"("count": 4294967296)", "component 'Holder', field 'count': 4294967296 is out of range (-2147483648 to 2147483647)"},
+        {"negative integer past its range", R"("speed": 2.5)", R"("count": -2147483649)", "field 'count': -2147483649 is out of range"},
+        {"enum number past its names", R"("kind": "Beta")", R"("kind": 2)", "field 'kind': 2 is out of range (0 to 1)"},
+        {"enum number past every integer", R"("kind": "Beta")", R"("kind": 18446744073709551615)", "field 'kind': 18446744073709551615 is out of range (0 to 1)"},
+        {"zero where above zero is needed", R"("speed": 2.5)", R"("radius": 0)", "component 'Holder', field 'radius': must be above zero, got 0"},
+        {"negative where above zero is needed", R"("speed": 2.5)", R"("radius": -3)", "field 'radius': must be above zero, got -3"},
+        {"component named by a number", R"({"object": "Root/T"})", R"({"object": "Root/T", "component": 5})", "field 'target': \"component\" of a reference must be a type name, found a number"},
+        {"component named by an array", R"({"object": "Root/T"})", R"({"object": "Root/T", "component": ["Target"]})", "field 'target': \"component\" of a reference must be a type name, found an array"},
+        {"children too deep", R"({"name": "S2"})", R"({"name": "S2", "children": [)" + Nested(300) + "]}", "field 'children': nested deeper than 256 levels"},
     };
     for (const auto& c : cases) {
         std::string text = kGoodScene;
@@ -201,6 +225,57 @@ TEST(AssetRegistryTest, ABadFileLoadsNothing) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_NE(error.find("b.asset.json"), std::string::npos) << error;
         EXPECT_EQ(reg.Find("A"), nullptr) << "nothing half-loaded";
+    }
+}
+
+// Files that the JSON library or the file system refuse in their own ways still give one error
+// naming the file, and status 2.
+TEST(HeadlessRunnerTest, FilesTheReadersRefuseExitTwoWithOneError) {
+    struct Case {
+        const char* what;
+        std::function<void(TempDir&)> make;
+        const char* scene;
+        const char* expected;
+    } cases[] = {
+        {"a number too large for a double in a scene",
+         [](TempDir& d) { d.Write("Scenes/S.scene.json", R"({"objects": [{"name": "X", "position": [1e999, 0, 0]}]})"); },
+         "S", "S.scene.json: malformed JSON: "},
+        {"a number too large for a double in an asset",
+         [](TempDir& d) { d.Write("Data/b.asset.json", R"({"type": "TestStats", "id": "B", "power": -1e999})"); },
+         "S", "b.asset.json: malformed JSON: "},
+        {"a float past its range in an asset",
+         [](TempDir& d) { d.Write("Data/b.asset.json", R"({"type": "TestStats", "id": "B", "power": 1e39})"); },
+         "S", "b.asset.json: asset 'B', field 'power': 1e+39 is too large for a float"},
+        {"a folder where the scene file should be",
+         [](TempDir& d) {
+             std::filesystem::remove(d.path() / "Scenes" / "S.scene.json");
+             std::filesystem::create_directories(d.path() / "Scenes" / "S.scene.json");
+         },
+         "S", "S.scene.json: scene file is not a regular file"},
+        {"children nested twenty thousand deep",
+         [](TempDir& d) { d.Write("Scenes/S.scene.json", R"({"objects": [)" + Nested(20000) + "]}"); },
+         "S", "field 'children': nested deeper than 256 levels"},
+        {"a scene name leaving its folder",
+         [](TempDir& d) { d.Write("Outside.scene.json", R"({"objects": []})"); },
+         "../Outside", "scene name \"../Outside\" is not a scene file inside this folder"},
+        {"an absolute scene name", [](TempDir&) {}, "/tmp/S", "scene name \"/tmp/S\" is not a scene file inside this folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.Write("Data/s.asset.json", R"({"type": "TestStats", "id": "Stats"})");
+        dir.Write("Scenes/S.scene.json", R"({"objects": [{"name": "X"}]})");
+        c.make(dir);
+        engine::LogCapture log;
+        engine::HeadlessOptions o;
+        o.assetsRoot = dir.path();
+        o.frames = 2;
+        o.scene = c.scene;
+        EXPECT_EQ(engine::RunHeadless(o), 2);
+        const auto errors = log.Texts(engine::LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
+        EXPECT_EQ(errors[0].find('\n'), std::string::npos) << "one line";
     }
 }
 

@@ -5,6 +5,8 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include <limits>
+
 #include "engine/core/AnimationCurve.h"
 #include "engine/core/Gradient.h"
 #include "engine/core/Transform.h"
@@ -148,6 +150,11 @@ TEST(CurveTest, HermiteKeysAndClampingOutsideTheRange) {
     EXPECT_NEAR(line.Evaluate(0.5f), 1.f, 1e-5f);
     EXPECT_FLOAT_EQ(line.Evaluate(3.f), 4.f);
     EXPECT_FLOAT_EQ(line.Evaluate(-1.f), 0.f);
+    // Outside any number: infinities clamp, NaN (a velocity gone bad) gives the first key.
+    const engine::AnimationCurve three({{0, 5, 0, 0}, {1, 6, 0, 0}, {2, 7, 0, 0}});
+    EXPECT_FLOAT_EQ(three.Evaluate(std::numeric_limits<float>::quiet_NaN()), 5.f);
+    EXPECT_FLOAT_EQ(three.Evaluate(std::numeric_limits<float>::infinity()), 7.f);
+    EXPECT_FLOAT_EQ(three.Evaluate(-std::numeric_limits<float>::infinity()), 5.f);
     engine::Gradient g;
     EXPECT_EQ(g.Evaluate(0.5f), engine::Color::White());
     g.SetKeys({{engine::Color(1, 0, 0), 0.f}, {engine::Color(0, 0, 1), 1.f}}, {{1.f, 0.f}});

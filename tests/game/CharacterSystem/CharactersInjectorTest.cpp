@@ -31,14 +31,24 @@ engine::Json FigureObject(const std::string& name, bool withAnimator = true) {
                            {"controllerType", "CPU"},
                            {"spriteRenderer", {{"object", name}, {"component", "SpriteRenderer"}}},
                            {"pathAgent", {{"object", name}, {"component", "PathAgent"}}},
+                           {"tossView", {{"object", name + "/Toss"}}},
                            {"handAttach", {{"object", name + "/Hand"}}},
                            {"characterSignal", {{"asset", "CharacterSignal"}}},
+                           {"ballStateSignal", {{"asset", "BallStateSignal"}}},
+                           {"touchSignal", {{"asset", "TouchSignal"}}},
+                           {"runnerArrivalSignal", {{"asset", "RunnerArrivalSignal"}}},
+                           {"playResultSignal", {{"asset", "PlayResultSignal"}}},
+                           {"basementSignal", {{"asset", "BasementSignal"}}},
+                           {"throwUIStateSignal", {{"asset", "ThrowUI"}}},
+                           {"liveGameStatus", {{"asset", "LiveGameStatus"}}},
                            {"fieldLayout", {{"asset", "FieldLayout"}}}};
     if (withAnimator) figure["animator"] = {{"object", name}, {"component", "Animator"}};
     components.push_back(figure);
+    const engine::Json toss = {{"type", "TossView"}, {"ballStateSignal", {{"asset", "BallStateSignal"}}}};
     return {{"name", name},
             {"components", components},
-            {"children", engine::Json::array({{{"name", "Hand"}, {"position", {0, 1, 0}}}})}};
+            {"children", engine::Json::array({{{"name", "Hand"}, {"position", {0, 1, 0}}},
+                                              {{"name", "Toss"}, {"components", engine::Json::array({toss})}}})}};
 }
 
 TEST_F(InjectorTest, EveryFigureOfTheTeamSharesItsStatsAndTheScenesBallAimAndTouch) {

@@ -135,7 +135,8 @@ protected:
 
 TEST_F(TuningAssetFiles, TeamSettingTakesItsStatsByReference) {
     Write("Striker.asset.json",
-          R"({"type": "CharacterStatsScriptable", "id": "Striker", "characterName": "Lía", "battingPower": 12.5})");
+          R"({"type": "CharacterStatsScriptable", "id": "Striker", "characterName": "Lía", "battingPower": 12.5,
+              "animatorController": "Player1"})");
     Write("TeamB.asset.json",
           R"({"type": "TeamSettingScriptable", "id": "TeamB", "ControllerType": "CPU", "TeamName": "Team B",
               "TeamCharacterStat": {"asset": "Striker"}})");
@@ -159,6 +160,36 @@ TEST_F(TuningAssetFiles, AWrongControllerNameIsOneErrorNamingTheField) {
     EXPECT_NE(error.find("TeamA"), std::string::npos) << error;
     EXPECT_NE(error.find("ControllerType"), std::string::npos) << error;
     EXPECT_EQ(engine.assets().Find("TeamA"), nullptr);
+}
+
+// Stats that would leave a match unable to end, or a figure without its animation set, are
+// refused when the file loads.
+TEST_F(TuningAssetFiles, StatsThatCannotPlayAMatchAreRefusedNamingTheField) {
+    const struct {
+        const char* fields;
+        const char* error;
+    } cases[] = {
+        {R"("catchRadius": 0)", "field 'catchRadius': must be above zero, got 0"},
+        {R"("catchRadius": -2)", "field 'catchRadius': must be above zero, got -2"},
+        {R"("runningToBaseSpeed": 0)", "field 'runningToBaseSpeed': must be above zero"},
+        {R"("runningFieldSpeed": -1)", "field 'runningFieldSpeed': must be above zero"},
+        {R"("runningToPositionsMin": 0)", "field 'runningToPositionsMin': must be above zero"},
+        {R"("runningToPositionsMax": 0)", "field 'runningToPositionsMax': must be above zero"},
+        {R"("throwingStrength": 0)", "field 'throwingStrength': must be above zero"},
+        {R"("throwingStrength": 1e39)", "field 'throwingStrength': 1e+39 is too large for a float"},
+        {R"("animatorController": null)", "field 'animatorController': missing required reference"},
+        {R"("animatorController": "../Scenes/Match.scene")", "field 'animatorController': animation controller id"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        std::string text = R"({"type": "CharacterStatsScriptable", "id": "Striker", "animatorController": "Player1", )";
+        Write("Striker.asset.json", text + c.fields + "}");
+        std::string error;
+        EXPECT_FALSE(engine.assets().LoadDirectory(dir, &error));
+        EXPECT_NE(error.find("Striker.asset.json: asset 'Striker', "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(engine.assets().Find("Striker"), nullptr);
+    }
 }
 
 }  // namespace

@@ -54,21 +54,78 @@ engine::Json ReadMatchScene(const std::filesystem::path& root) {
     return engine::Json::parse(in);
 }
 
-engine::Json& Component(engine::Json& scene, const std::string& object, const std::string& type) {
-    for (engine::Json& o : scene["objects"])
-        if (o["name"] == object)
-            for (engine::Json& c : o["components"])
+// The component of that type on the object at `path` ("TeamA/A3").
+engine::Json& Component(engine::Json& scene, const std::string& path, const std::string& type) {
+    engine::Json* list = &scene["objects"];
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        engine::Json* found = nullptr;
+        for (engine::Json& o : *list)
+            if (o["name"] == name) found = &o;
+        if (!found) break;
+        if (slash == std::string::npos) {
+            for (engine::Json& c : (*found)["components"])
                 if (c["type"] == type) return c;
-    throw std::runtime_error("no " + type + " on " + object);
+            break;
+        }
+        list = &(*found)["children"];
+        start = slash + 1;
+    }
+    throw std::runtime_error("no " + type + " on " + path);
 }
 
 TEST_F(MatchScene, AMissingRequiredReferenceIsALoadError) {
+    struct Case {
+        const char* object;
+        const char* type;
+        const char* field;
+        const char* what = "reference";
+    } cases[] = {
+        {"GameDirector", "GameDirector", "turnManager"},
+        {"GameDirector", "CharactersInjector", "ballController"},
+        {"GameDirector", "CharactersInjector", "aimingController"},
+        {"GameDirector", "CharactersInjector", "touchHandler"},
+        {"TeamA/A3", "CharacterEntity", "pathAgent"},
+        {"TeamA/A3", "CharacterEntity", "tossView"},
+        {"TeamA/A3", "CharacterEntity", "handAttach"},
+        {"TeamB/B2", "CharacterEntity", "characterSignal"},
+        {"TeamB/B2", "CharacterEntity", "liveGameStatus"},
+        {"TeamB/B2", "CharacterEntity", "runnerArrivalSignal"},
+        {"TeamB/B2", "CharacterEntity", "fieldLayout"},
+        {"TossSpot", "TossView", "ballStateSignal"},
+        {"BallShadow", "ShadowBallView", "spriteRenderer"},
+        {"Canvas/Aim", "AimingController", "ballStateSignal"},
+        {"TouchInput", "TouchHandler", "press", "value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        for (bool asNull : {false, true}) {
+            if (asNull && std::string(c.what) != "reference") continue;  // null is no binding's shape
+            engine::Json json = ReadMatchScene(root);
+            engine::Json& component = Component(json, c.object, c.type);
+            if (asNull)
+                component[c.field] = nullptr;
+            else
+                component.erase(c.field);
+            std::string error;
+            EXPECT_EQ(engine::SceneLoader::LoadJson(engine, json, "Match", "Match.scene.json", &error), nullptr);
+            EXPECT_EQ(error, fmt::format("Match.scene.json: object '{}': component '{}', field '{}': missing required {}",
+                                         c.object, c.type, c.field, c.what));
+        }
+    }
+    // What the game's rules let be absent still loads: the figure's marker, hint and stick, the
+    // ball's cameras and effects, the director's labels and end panel, the throw panel.
     engine::Json json = ReadMatchScene(root);
-    Component(json, "GameDirector", "GameDirector").erase("turnManager");
+    for (const char* f : {"playerIndicator", "swipeToTossIndicator", "movementJoystick"})
+        Component(json, "TeamA/A1", "CharacterEntity").erase(f);
+    for (const char* f : {"handCamera", "ballCamera"}) Component(json, "Ball", "BallController").erase(f);
+    for (const char* f : {"ballTrail", "bounceEffect", "audioSource"}) Component(json, "Ball", "BallView").erase(f);
+    for (const char* f : {"teamAScoreText", "inningText", "gameOverPanel", "winnerText", "teamAOutsContainer"})
+        Component(json, "GameDirector", "GameDirector").erase(f);
     std::string error;
-    EXPECT_EQ(engine::SceneLoader::LoadJson(engine, json, "Match", "Match.scene.json", &error), nullptr);
-    EXPECT_EQ(error, "Match.scene.json: object 'GameDirector': component 'GameDirector', field 'turnManager': "
-                     "missing required reference");
+    EXPECT_NE(engine::SceneLoader::LoadJson(engine, json, "Match", "Match.scene.json", &error), nullptr) << error;
 }
 
 TEST_F(MatchScene, ARosterTooSmallOrASettingWithoutStatsKeepsTheMatchFromStarting) {
@@ -113,7 +170,7 @@ TEST_F(MatchScene, TheProgramExitsWithAnErrorWhenTheSceneDoesNotLoad) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / fmt::format("quorrel-match-{}", ::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "Scenes");
-    for (const char* sub : {"Data", "Animation", "Art"}) std::filesystem::create_directory_symlink(std::filesystem::absolute(root / sub), dir / sub);
+    for (const char* sub : {"Data", "Animation", "Art", "Shaders"}) std::filesystem::create_directory_symlink(std::filesystem::absolute(root / sub), dir / sub);
     engine::Json json = ReadMatchScene(root);
     Component(json, "Ball", "BallController").erase("ballStateSignal");
     std::ofstream(dir / "Scenes" / "Match.scene.json") << json.dump();

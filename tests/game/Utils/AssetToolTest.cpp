@@ -93,7 +93,18 @@ TEST_F(AssetToolFiles, NewFilesLoadBackWithTheDefaults) {
     const auto ball = Create("BallPhysicsSettings", "Ball", "MatchBall");
     ASSERT_FALSE(ball.empty());
 
+    // A stats asset is usable only with its animation set: the new file names none, so it is
+    // refused until one is given.
     std::string error;
+    ASSERT_FALSE(engine.assets().LoadDirectory(dir, &error));
+    EXPECT_NE(error.find("asset 'Striker', field 'animatorController': missing required reference"), std::string::npos) << error;
+    {
+        std::string text = ReadFile(stats);
+        const std::string unset = R"("animatorController": null)";
+        ASSERT_NE(text.find(unset), std::string::npos) << text;
+        text.replace(text.find(unset), unset.size(), R"("animatorController": "Player1")");
+        std::ofstream(stats) << text;
+    }
     ASSERT_TRUE(engine.assets().LoadDirectory(dir, &error)) << error;
     auto* t = engine.assets().Get<Tarrowind::GameSystem::Scriptables::TeamSettingScriptable>("TeamSetting");
     ASSERT_NE(t, nullptr);

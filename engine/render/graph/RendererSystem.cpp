@@ -40,16 +40,23 @@ void RendererSystem::SetBackend(RenderGraphBackend* backend) {
     graph_.reset();
     pool_.reset();
     backend_ = next;
+    frame_ = -1;
     pool_ = std::make_unique<TexturePool>(*backend_);
     graph_ = std::make_unique<RenderGraph>(*pool_);
 }
 
-void RendererSystem::BeginFrame() {
-    headless_.BeginFrame();
+void RendererSystem::SyncFrame() {
+    const std::int64_t now = engine_.time().frameCount;
+    if (now == frame_) return;
+    if (frame_ >= 0) pool_->EndFrame();
+    frame_ = now;
+    backend_->BeginFrame();
+    if (backend_ != &headless_) headless_.BeginFrame();
     if (Renderer* r = renderer()) r->RefreshIfChanged();
 }
 
 int RendererSystem::RenderCamera(Camera& camera, const TextureDesc& target, BackendTexture colour, RenderPassEvent point) {
+    SyncFrame();
     Renderer* r = renderer();
     if (!r) return 0;
     FrameData frame;
@@ -66,8 +73,6 @@ int RendererSystem::RenderCamera(Camera& camera, const TextureDesc& target, Back
     return recorded;
 }
 
-void RendererSystem::EndFrame() { pool_->EndFrame(); }
-
 TextureDesc RendererSystem::HeadlessTarget(const Camera& camera) {
     TextureDesc d;
     d.name = "CameraColor";
@@ -81,7 +86,7 @@ TextureDesc RendererSystem::HeadlessTarget(const Camera& camera) {
 
 void RendererSystem::RunPhase(FramePhase phase, Engine& engine) {
     if (phase != FramePhase::Render || drivenByPipeline_ || backend_ != &headless_) return;
-    BeginFrame();
+    SyncFrame();
     if (renderer()) {
         for (auto& [id, c] : cameraColours_) c.seen = false;
         for (Camera* camera : engine.scene().FindObjectsOfType<Camera>()) {
@@ -102,7 +107,6 @@ void RendererSystem::RunPhase(FramePhase phase, Engine& engine) {
             return true;
         });
     }
-    EndFrame();
 }
 
 }  // namespace engine

@@ -36,13 +36,10 @@ public:
     // A pipeline that draws calls RenderCamera itself; the render phase then does nothing here.
     void SetDrivenByPipeline(bool driven) { drivenByPipeline_ = driven; }
 
-    // Called by the pipeline once a frame before its cameras.
-    void BeginFrame();
     // One camera at one schedule point: features enqueue, passes record, the graph executes.
-    // Returns the number of passes recorded.
+    // The first camera of a frame ends the frame before (idle pooled textures go) and refreshes the
+    // renderer when its asset changed. Returns the number of passes recorded.
     int RenderCamera(Camera& camera, const TextureDesc& target, BackendTexture colour, RenderPassEvent point);
-    // Called by the pipeline once a frame after its cameras.
-    void EndFrame();
 
     void RunPhase(FramePhase phase, Engine& engine) override;
 
@@ -52,6 +49,8 @@ public:
     static TextureDesc HeadlessTarget(const Camera& camera);
 
 private:
+    void SyncFrame();
+
     Engine& engine_;
     RendererData* data_ = nullptr;
     bool dataChosen_ = false;
@@ -61,6 +60,7 @@ private:
     std::unique_ptr<TexturePool> pool_;
     std::unique_ptr<RenderGraph> graph_;
     bool drivenByPipeline_ = false;
+    std::int64_t frame_ = -1;
     // Headless camera colours, by camera instance; dropped when a frame did not render the camera.
     struct CameraColour {
         TextureDesc desc;

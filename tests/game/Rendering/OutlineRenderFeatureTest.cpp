@@ -151,9 +151,7 @@ TEST_F(OutlineFeatureTest, TheDestinationCopiesTheTargetButHasOneSampleAndNoDept
     target.colorFormat = engine::GraphicsFormat::RGBA16F;
     target.msaaSamples = 4;
     target.depthBufferBits = 24;
-    system().BeginFrame();
     EXPECT_EQ(system().RenderCamera(*cam, target, 77, engine::RenderPassEvent::AfterRenderingOpaques), 1);
-    system().EndFrame();
     const auto begins = Of(Op::BeginPass);
     ASSERT_EQ(begins.size(), 1u);
     const engine::TextureDesc& d = begins[0].targetDesc;

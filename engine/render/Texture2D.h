@@ -24,10 +24,9 @@ public:
     void SetPixel(int x, int y, const Color& c);
     Color GetPixel(int x, int y) const;
     void SetPixels(const Color& c);  // every pixel
+    // A block of RGBA8 pixels (rows from the bottom) at (x, y); the part outside is dropped.
+    void SetPixelBlock(int x, int y, int w, int h, const std::uint8_t* rgba);
     const std::vector<std::uint8_t>& data() const { return data_; }
-    // Replaces every pixel from RGBA bytes laid out as data() is (row 0 at the bottom); false, and
-    // nothing written, when the size is not width * height * 4.
-    bool SetRawData(const std::uint8_t* rgba, std::size_t size);
 
     // Hands the pixels to the renderer (if any) and marks them applied.
     void Apply();

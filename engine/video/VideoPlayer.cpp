@@ -80,7 +80,10 @@ bool VideoPlayer::ShowDueFrame(std::chrono::milliseconds timeout) {
     if (!decoder_) return false;
     VideoFrame frame;
     const bool got = decoder_->TakeDue(pass_, time_, frame, timeout);
-    if (got && texture_ && texture_->SetRawData(frame.rgba.data(), frame.rgba.size())) texture_->Apply();
+    if (got && texture_ && frame.width == texture_->width() && frame.height == texture_->height()) {
+        texture_->SetPixelBlock(0, 0, frame.width, frame.height, frame.rgba.data());
+        texture_->Apply();
+    }
     if (const std::string error = decoder_->TakeError(); !error.empty()) {
         Fail(FilePath(), error);
         return false;

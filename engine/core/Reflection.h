@@ -63,12 +63,19 @@ struct FieldInfo {
     std::function<void(Object&, const void*)> assign;             // value of `valueType`
 };
 
+// A command the inspector offers on an object of the type (its context menu), by label.
+struct ActionInfo {
+    std::string label;
+    std::function<void(Object&)> run;
+};
+
 struct TypeInfo {
     std::string name;
     TypeKind kind = TypeKind::Component;
     std::type_index type = std::type_index(typeid(void));
     std::function<std::unique_ptr<Object>()> create;
     std::vector<FieldInfo> fields;
+    std::vector<ActionInfo> actions;
     int executionOrder = 0;
     // Asset-creation menu entry.
     std::string menuFileName;
@@ -76,6 +83,7 @@ struct TypeInfo {
     std::optional<int> menuOrder;
 
     const FieldInfo* FindField(std::string_view field) const;
+    const ActionInfo* FindAction(std::string_view label) const;
 };
 
 class TypeRegistry {
@@ -389,6 +397,13 @@ public:
             }
         }
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    template <class C>
+    TypeBuilder& Action(std::string label, void (C::*method)()) {
+        static_assert(std::is_base_of_v<C, T>, "action of another type");
+        info_.actions.push_back({std::move(label), [method](Object& o) { (static_cast<T&>(o).*method)(); }});
         return *this;
     }
 

@@ -8,6 +8,7 @@ change and commit both files:
     tools/make-match-scene.py [output]
 """
 import json
+import math
 import pathlib
 import sys
 
@@ -88,17 +89,19 @@ def stretch():
     return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
 
 
-def label(name, anchor, pivot, size, pos, text, font=36, color=None):
+def label(name, anchor, pivot, size, pos, text, font=36, color=None, align=None):
     text_component = {"type": "Text", "text": text, "fontSize": font}
     if color:
         text_component["color"] = color
+    if align:
+        text_component["alignment"] = align
     return {"name": name, "components": [rect(anchor, pivot, size, pos), text_component]}
 
 
 def button(name, anchor, pivot, size, pos, caption, active=True):
     o = {"name": name, "components": [rect(anchor, pivot, size, pos), {"type": "Image", "color": [1, 1, 1, 0.85]},
                                       {"type": "Button"}],
-         "children": [label("Label", [0.5, 0.5], [0.5, 0.5], size, [0, 0], caption, 32, [0.1, 0.1, 0.1, 1])]}
+         "children": [label("Label", [0.5, 0.5], [0.5, 0.5], size, [0, 0], caption, 32, [0.1, 0.1, 0.1, 1], "MiddleCenter")]}
     if not active:
         o["active"] = False
     return o
@@ -242,12 +245,12 @@ def canvas():
         {"name": "TeamAOuts", "components": [rect(top_left, [0, 1], [200, 40], [160, -80])],
          "children": [label("Caption", [0, 0.5], [0, 0.5], [90, 40], [0, 0], "Outs:", 28),
                       label("Count", [0, 0.5], [0, 0.5], [60, 40], [95, 0], "0", 28)]},
-        label("TeamBName", top_right, [1, 1], [520, 50], [-30, -20], "", 36),
-        label("TeamBScore", top_right, [1, 1], [120, 60], [-30, -70], "0", 48),
+        label("TeamBName", top_right, [1, 1], [520, 50], [-30, -20], "", 36, align="UpperRight"),
+        label("TeamBScore", top_right, [1, 1], [120, 60], [-30, -70], "0", 48, align="UpperRight"),
         {"name": "TeamBOuts", "active": False, "components": [rect(top_right, [1, 1], [200, 40], [-160, -80])],
          "children": [label("Caption", [0, 0.5], [0, 0.5], [90, 40], [0, 0], "Outs:", 28),
                       label("Count", [0, 0.5], [0, 0.5], [60, 40], [95, 0], "0", 28)]},
-        label("Inning", top, [0.5, 1], [300, 50], [0, -20], "Inning #1", 36),
+        label("Inning", top, [0.5, 1], [300, 50], [0, -20], "Inning #1", 36, align="UpperCenter"),
     ]
     pause = [
         button("PauseButton", top, [0.5, 1], [160, 60], [0, -80], "Pausa"),
@@ -262,7 +265,7 @@ def canvas():
         "children": [
             {"name": "ResultImage", "components": [rect([0.5, 0.5], [0.5, 0.5], [256, 256], [0, 150]),
                                                    {"type": "Image"}]},
-            label("WinnerText", [0.5, 0.5], [0.5, 0.5], [1400, 80], [0, -40], "", 56),
+            label("WinnerText", [0.5, 0.5], [0.5, 0.5], [1400, 80], [0, -40], "", 56, align="MiddleCenter"),
             button("RestartButton", [0.5, 0.5], [0.5, 0.5], [360, 90], [0, -180], "Reiniciar"),
         ],
     }]
@@ -312,7 +315,9 @@ def canvas():
          ]},
     ]
     return [{"name": "Canvas",
-             "components": [{"type": "Canvas", "renderMode": "ScreenSpaceOverlay", "scaleFactor": 1}],
+             # Laid out at 1920x1080 and scaled with the window from there.
+             "components": [{"type": "Canvas", "renderMode": "ScreenSpaceOverlay", "scaleFactor": 1,
+                             "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
              "children": aim + hud + throw_panel + joystick + pause + game_over}]
 
 
@@ -358,8 +363,134 @@ def touch():
                              "press": {"binding": "<Pointer>/press"}}]}]
 
 
+# ---- what the field looks like ----------------------------------------------------------------
+# Drawing only: no colliders, no hooks, placed after everything else so the play is untouched.
+ART = ROOT / "Assets" / "Art"
+GRASS = [0.33, 0.6, 0.24, 1]
+GRASS_DARK = [0.29, 0.54, 0.21, 1]
+DIRT = [0.69, 0.5, 0.33, 1]
+CHALK = [0.96, 0.96, 0.93, 1]
+WALL = [0.1, 0.3, 0.2, 1]
+WALL_TOP = [0.95, 0.78, 0.15, 1]
+STANDS = [0.45, 0.5, 0.58, 1]
+VISUAL_WALL_HEIGHT = 3.5
+
+
+def mesh(name, shape, position, scale, color, rotation=None, order=0, texture=None, tiling=None, lit=True, segments=None):
+    m = {"type": "MeshRenderer", "shape": shape, "color": color}
+    if texture and (ART / texture).exists():
+        m["texture"] = texture
+        m["color"] = [1, 1, 1, color[3]]
+        if tiling:
+            m["tiling"] = tiling
+    if order:
+        m["sortingOrder"] = order
+    if not lit:
+        m["lit"] = False
+    if segments:
+        m["segments"] = segments
+    o = {"name": name, "position": position, "scale": scale, "components": [m]}
+    if rotation:
+        o["rotation"] = rotation
+    return o
+
+
+def strip(name, a, b, width, y, color, order):
+    """A flat band on the ground from a to b (x, z)."""
+    dx, dz = b[0] - a[0], b[1] - a[1]
+    length = math.hypot(dx, dz)
+    yaw = math.degrees(math.atan2(dx, dz))
+    return mesh(name, "Plane", [(a[0] + b[0]) / 2, y, (a[1] + b[1]) / 2], [width, 1, length], color,
+                rotation=[0, round(yaw, 4), 0], order=order, lit=False)
+
+
+def field_visuals():
+    inner_x = FENCE_X - FENCE_THICK / 2
+    inner_back = FENCE_BACK - FENCE_THICK / 2
+    inner_front = FENCE_FRONT + FENCE_THICK / 2
+    depth = inner_back - inner_front
+    centre_z = (inner_back + inner_front) / 2
+    ground = [mesh("Outside", "Plane", [0, -0.05, 34], [600, 1, 600], [0.2, 0.36, 0.17, 1], lit=False)]
+    # Mowing stripes across the field, 6 m wide, unless the grass picture carries them.
+    if (ART / "Field/Grass.png").exists():
+        ground.append(mesh("Grass", "Plane", [0, 0, centre_z], [2 * inner_x, 1, depth], GRASS, texture="Field/Grass.png",
+                           tiling=[2 * inner_x / 12, depth / 12], lit=False))
+    else:
+        n = int(math.ceil(depth / 6))
+        for i in range(n):
+            z0 = inner_front + i * 6
+            z1 = min(z0 + 6, inner_back)
+            ground.append(mesh(f"Grass{i}", "Plane", [0, 0, (z0 + z1) / 2], [2 * inner_x, 1, z1 - z0],
+                               GRASS if i % 2 == 0 else GRASS_DARK, lit=False))
+    side = 27.4
+    infield = [0, 0, BASES["Second"][2] / 2]
+    dirt = dict(texture="Field/Dirt.png", lit=False)
+    ground += [
+        # The dirt of the diamond, the infield grass inside it, the circles round home and the bases.
+        mesh("InfieldDirt", "Plane", [infield[0], 0.01, infield[2]], [side + 7, 1, side + 7], DIRT, rotation=[0, 45, 0],
+             order=1, tiling=[(side + 7) / 4, (side + 7) / 4], **dirt),
+        mesh("InfieldGrass", "Plane", [infield[0], 0.02, infield[2]], [side - 5, 1, side - 5], GRASS, rotation=[0, 45, 0],
+             order=2, texture="Field/Grass.png", tiling=[(side - 5) / 12, (side - 5) / 12], lit=False),
+        mesh("HomeDirt", "Cylinder", [0, 0.03, 0], [9, 0.01, 9], DIRT, order=3, segments=40, tiling=[9 / 4, 9 / 4], **dirt),
+    ]
+    for name in ("First", "Second", "Third"):
+        p = BASES[name]
+        ground.append(mesh(f"{name}Dirt", "Cylinder", [p[0], 0.03, p[2]], [5, 0.01, 5], DIRT, order=3, segments=32,
+                           tiling=[5 / 4, 5 / 4], **dirt))
+    # Chalk: the two foul lines to the side walls and the batter's boxes.
+    chalk = [
+        strip("FoulLineFirst", (0.4, 0.4), (inner_x, inner_x), 0.12, 0.045, CHALK, 4),
+        strip("FoulLineThird", (-0.4, 0.4), (-inner_x, inner_x), 0.12, 0.045, CHALK, 4),
+    ]
+    for sign, box in ((1, "Right"), (-1, "Left")):
+        x0, x1, z0, z1 = sign * 0.45, sign * 1.65, -0.9, 0.9
+        chalk += [strip(f"Box{box}Front", (x0, z1), (x1, z1), 0.08, 0.045, CHALK, 4),
+                  strip(f"Box{box}Back", (x0, z0), (x1, z0), 0.08, 0.045, CHALK, 4),
+                  strip(f"Box{box}Inner", (x0, z0), (x0, z1), 0.08, 0.045, CHALK, 4),
+                  strip(f"Box{box}Outer", (x1, z0), (x1, z1), 0.08, 0.045, CHALK, 4)]
+    bags = [mesh(f"{n}Bag", "Box", [BASES[n][0], 0.05, BASES[n][2]], [0.45, 0.1, 0.45], CHALK, rotation=[0, 45, 0])
+            for n in ("First", "Second", "Third")]
+    # A pentagon with its point towards the backstop.
+    bags.append(mesh("HomePlate", "Cylinder", [0, 0.045, 0], [0.55, 0.02, 0.55], CHALK, rotation=[0, 18, 0], segments=5))
+    # The walls as a player sees them: low and padded, on the outer side of the tall invisible fence.
+    h = VISUAL_WALL_HEIGHT
+    out_x, out_back, out_front = FENCE_X + 0.4, FENCE_BACK + 0.4, FENCE_FRONT - 0.4
+    span_z = out_back - out_front
+    mid_z = (out_back + out_front) / 2
+    walls = [
+        mesh("WallBack", "Box", [0, h / 2, out_back], [2 * out_x, h, 0.2], WALL),
+        mesh("WallLeft", "Box", [-out_x, h / 2, mid_z], [0.2, h, span_z], WALL),
+        mesh("WallRight", "Box", [out_x, h / 2, mid_z], [0.2, h, span_z], WALL),
+        mesh("Backstop", "Box", [0, 3, out_front], [2 * out_x, 6, 0.2], [0.16, 0.2, 0.24, 1]),
+        mesh("PadBack", "Box", [0, h + 0.1, out_back], [2 * out_x, 0.2, 0.3], WALL_TOP),
+        mesh("PadLeft", "Box", [-out_x, h + 0.1, mid_z], [0.3, 0.2, span_z], WALL_TOP),
+        mesh("PadRight", "Box", [out_x, h + 0.1, mid_z], [0.3, 0.2, span_z], WALL_TOP),
+    ]
+    # Stands beyond the walls: rising steps.
+    stands = []
+    for i in range(4):
+        rise = h + 1.5 + i * 1.8
+        stands.append(mesh(f"StandsBack{i}", "Box", [0, rise / 2, out_back + 3 + i * 3], [2 * out_x + 20, rise, 3], STANDS))
+        for sgn, nm in ((-1, "Left"), (1, "Right")):
+            stands.append(mesh(f"Stands{nm}{i}", "Box", [sgn * (out_x + 3 + i * 3), rise / 2, mid_z], [3, rise, span_z],
+                               STANDS))
+    return [{"name": "Scenery",
+             "components": [{"type": "SkyGradient"}],
+             "children": ground + chalk + bags + walls + stands}]
+
+
+def ball_visual():
+    """The ball as seen: a white sphere a little larger than the collider, so it reads from afar."""
+    return {"name": "Visual", "scale": [0.1, 0.1, 0.1],
+            "components": [{"type": "MeshRenderer", "shape": "Sphere", "color": [1, 1, 1, 1], "segments": 12}]}
+
+
 def scene():
-    return {"objects": cameras() + field() + ball() + teams() + touch() + canvas() + director()}
+    objects = cameras() + field() + ball() + teams() + touch() + canvas() + director() + field_visuals()
+    for o in objects:
+        if o["name"] == "Ball":
+            o.setdefault("children", []).append(ball_visual())
+    return {"objects": objects}
 
 
 # ---- writing --------------------------------------------------------------------------------

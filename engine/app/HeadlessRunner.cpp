@@ -32,10 +32,20 @@ int RunHeadless(const HeadlessOptions& o) {
         ~Unsink() { Debug::RemoveSink(s); }
     } unsink{&terminal};
 
+    Engine engine;
+    if (const int status = LoadGame(engine, o); status != 0) return status;
+    for (int i = 0; i < o.frames; ++i) {
+        engine.Step(o.frameDelta);
+        if (o.done && o.done(engine)) break;
+    }
+    const int status = o.finish ? o.finish(engine) : 0;
+    std::fflush(stdout);
+    return status;
+}
+
+int LoadGame(Engine& engine, const HeadlessOptions& o) {
     if (o.seed) Random::InitState(*o.seed);
     const std::filesystem::path root = o.assetsRoot.empty() ? DefaultAssetsRoot() : o.assetsRoot;
-
-    Engine engine;
     // Controllers are read while the data assets load, so the folder is set first.
     engine.Module<AnimationSystem>().SetDirectory(root / "Animation");
     engine.Module<SpriteLibrary>().SetDirectory(root / "Art");
@@ -50,13 +60,7 @@ int RunHeadless(const HeadlessOptions& o) {
     engine.SetSceneLoader(SceneLoader::FromDirectory(root / "Scenes"));
     if (!engine.LoadSceneNow(o.scene)) return 2;
     if (o.prepare) o.prepare(engine);
-    for (int i = 0; i < o.frames; ++i) {
-        engine.Step(o.frameDelta);
-        if (o.done && o.done(engine)) break;
-    }
-    const int status = o.finish ? o.finish(engine) : 0;
-    std::fflush(stdout);
-    return status;
+    return 0;
 }
 
 }  // namespace engine

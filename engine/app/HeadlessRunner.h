@@ -28,6 +28,10 @@ struct HeadlessOptions {
 // debug console to standard output. Returns the process exit status (non-zero when loading fails).
 int RunHeadless(const HeadlessOptions& options);
 
+// What every runner does first: the seed, the asset folders, every data asset, then the scene by
+// name and the options' prepare hook. Returns 0, or the exit status of a failed load (2).
+int LoadGame(Engine& engine, const HeadlessOptions& options);
+
 // The Assets folder: ./Assets when present, else the one beside the sources.
 std::filesystem::path DefaultAssetsRoot();
 

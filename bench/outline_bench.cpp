@@ -77,7 +77,6 @@ void BM_OutlinePassGl(benchmark::State& state) {
         engine::gl::GlGraphBackend backend(device);
         auto& system = e->Module<engine::RendererSystem>();
         system.SetBackend(&backend);
-        system.SetDrivenByPipeline(true);
         engine::gl::RenderTarget colour({1280, 720, engine::gl::TextureFormat::RGBA8, 1, true});
         engine::TextureDesc target;
         target.name = "CameraColor";

@@ -1,4 +1,4 @@
-// quorrel: the game's program. Without a window in this build it runs headless.
+// quorrel: the game's program: in a window, offscreen for a screenshot, or headless.
 #include <CLI/CLI.hpp>
 
 #include <charconv>
@@ -10,6 +10,7 @@
 
 #include "Scripts/GameSystem/Managers/HeadlessMatch.h"
 #include "engine/app/HeadlessRunner.h"
+#include "engine/app/WindowRunner.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     bool headless = false;
     bool cpuVsCpu = false;
     engine::HeadlessOptions options;
-    options.scene = "FieldTest";
+    options.scene = "MainMenu";  // the program starts at the main menu, in a window and headless
     std::uint32_t seed = 0;
     int innings = 0;
     std::string assets;
@@ -54,18 +55,31 @@ int main(int argc, char** argv) {
                         ->check(WholeNumber(0, std::numeric_limits<std::uint32_t>::max(), "a seed"));
     auto* inningsOpt = app.add_option("--innings", innings, "Innings of the match (with --cpu-vs-cpu; default: the scene's)")
                            ->check(WholeNumber(1, kMaxInnings, "a number of innings"));
+    std::string screenshot;
+    std::string size;
+    auto* shotOpt = app.add_option("--screenshot", screenshot, "Render offscreen and write the last frame to this PNG file");
+    auto* sizeOpt = app.add_option("--size", size, "Picture size for --screenshot, WxH (default 1280x720)");
     app.add_option("--assets", assets, "Folder holding Data/ and Scenes/ (default: ./Assets or the source tree's)");
     sceneOpt->excludes(app.get_option("--cpu-vs-cpu"));
     inningsOpt->needs(app.get_option("--cpu-vs-cpu"));
+    shotOpt->excludes(app.get_option("--headless"));
+    sizeOpt->needs(shotOpt);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? 0 : kUsageError;  // --help is not a mistake
     }
 
-    if (!headless) {
-        std::fprintf(stderr, "quorrel: this build has no window yet; run with --headless\n");
-        return 1;
+    engine::WindowOptions window;
+    if (!size.empty()) {
+        int w = 0, h = 0;
+        char extra = 0;
+        if (std::sscanf(size.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 1 || h < 1 || w > 8192 || h > 8192) {
+            std::fprintf(stderr, "quorrel: --size takes WxH, each 1 to 8192 (got \"%s\")\n", size.c_str());
+            return kUsageError;
+        }
+        window.width = w;
+        window.height = h;
     }
     if (cpuVsCpu) {
         Tarrowind::GameSystem::Managers::HeadlessMatch::Configure(
@@ -74,8 +88,14 @@ int main(int argc, char** argv) {
             options.frames = Tarrowind::GameSystem::Managers::HeadlessMatch::FrameLimit(
                 *inningsOpt ? std::optional<int>(innings) : std::nullopt);
     }
+    if (*framesOpt) window.frames = options.frames;
     if (*seedOpt) options.seed = seed;
     if (!assets.empty()) options.assetsRoot = assets;
     options.colours = isatty(fileno(stdout)) != 0;
+    if (!screenshot.empty()) {
+        window.screenshot = screenshot;
+        return engine::RunScreenshot(options, window);
+    }
+    if (!headless) return engine::RunWindowed(options, window);
     return engine::RunHeadless(options);
 }

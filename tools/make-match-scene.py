@@ -7,9 +7,11 @@ change and commit both files:
 
     tools/make-match-scene.py [output]
 """
-import json
+import math
 import pathlib
 import sys
+
+from scenefile import asset, compact, obj, rect, stretch
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "Assets" / "Scenes" / "Match.scene.json"
@@ -71,34 +73,24 @@ CHANNELS = {
 }
 
 
-def obj(path):
-    return {"object": path}
-
-
-def asset(ident):
-    return {"asset": ident}
-
-
-def rect(anchor, pivot, size, pos):
-    return {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "pivot": pivot,
-            "sizeDelta": size, "anchoredPosition": pos}
-
-
-def stretch():
-    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
-
-
-def label(name, anchor, pivot, size, pos, text, font=36, color=None):
+def label(name, anchor, pivot, size, pos, text, font=36, color=None, align=None):
     text_component = {"type": "Text", "text": text, "fontSize": font}
     if color:
         text_component["color"] = color
+    if align:
+        text_component["alignment"] = align
     return {"name": name, "components": [rect(anchor, pivot, size, pos), text_component]}
 
 
-def button(name, anchor, pivot, size, pos, caption, active=True):
-    o = {"name": name, "components": [rect(anchor, pivot, size, pos), {"type": "Image", "color": [1, 1, 1, 0.85]},
-                                      {"type": "Button"}],
-         "children": [label("Label", [0.5, 0.5], [0.5, 0.5], size, [0, 0], caption, 32, [0.1, 0.1, 0.1, 1])]}
+def button(name, anchor, pivot, size, pos, caption, active=True, sprite=None, caption_shift=0):
+    # A panel stretched to the button: the wide one for long buttons, so the rounded ends stay round.
+    sprite = sprite or ("UI/PanelWide.png" if size[0] >= 3 * size[1] else "UI/Panel.png")
+    o = {"name": name, "components": [rect(anchor, pivot, size, pos),
+                                      {"type": "Image", "sprite": sprite, "color": [1, 1, 1, 0.85]},
+                                      {"type": "Button"},
+                                      {"type": "ButtonClickSound", "clip": asset("UIClick"), "audioSource": obj("Canvas")}],
+         "children": [label("Label", [0.5, 0.5], [0.5, 0.5], size, [caption_shift, 0], caption, 32, [0.1, 0.1, 0.1, 1],
+                            "MiddleCenter")]}
     if not active:
         o["active"] = False
     return o
@@ -181,7 +173,7 @@ def ball():
              {"type": "TrailRenderer", "emitting": False, "time": 1, "width": 0.02},
              {"type": "AudioSource"},
              {"type": "BallView", "ballMass": BALL_MASS, "bounceMultiplier": BOUNCE, "groundFriction": GROUND_FRICTION, "ballTrail": obj("Ball"), "bounceEffect": obj("BounceEffect"),
-              "audioSource": obj("Ball")},
+              "audioSource": obj("Ball"), "bounceSound": asset("BallBounce"), "hitSound": asset("BallStrike")},
              {"type": "BallController", "ballStateSignal": asset("BallStateSignal"),
               "handCamera": obj("HandCamera"), "ballCamera": obj("BallCamera"),
               "modificationInc": [0, 0, 1], "tossUpwardForce": TOSS_IMPULSE, "constrainToVertical": True,
@@ -223,9 +215,11 @@ def figure(team, index):
         "children": [
             {"name": "Hand", "position": [0.3, 1.0, 0]},
             {"name": "Indicator", "position": [0, 2.3, 0], "active": False,
-             "components": [{"type": "SpriteRenderer", "color": [1, 0.9, 0.1, 1]}]},
+             "components": [{"type": "SpriteRenderer", "color": [1, 0.9, 0.1, 1],
+                             "sprite": {"file": "UI/Indicator.png", "pivot": [0.5, 0], "pixelsPerUnit": 100}}]},
             {"name": "SwipeHint", "position": [0, 2.8, 0],
-             "components": [{"type": "SpriteRenderer", "color": [1, 1, 1, 0.8]}]},
+             "components": [{"type": "SpriteRenderer", "color": [1, 1, 1, 0.8],
+                             "sprite": {"file": "UI/SwipeHint.png", "pivot": [0.5, 0], "pixelsPerUnit": 100}}]},
         ],
     }
 
@@ -242,15 +236,15 @@ def canvas():
         {"name": "TeamAOuts", "components": [rect(top_left, [0, 1], [200, 40], [160, -80])],
          "children": [label("Caption", [0, 0.5], [0, 0.5], [90, 40], [0, 0], "Outs:", 28),
                       label("Count", [0, 0.5], [0, 0.5], [60, 40], [95, 0], "0", 28)]},
-        label("TeamBName", top_right, [1, 1], [520, 50], [-30, -20], "", 36),
-        label("TeamBScore", top_right, [1, 1], [120, 60], [-30, -70], "0", 48),
+        label("TeamBName", top_right, [1, 1], [520, 50], [-30, -20], "", 36, align="UpperRight"),
+        label("TeamBScore", top_right, [1, 1], [120, 60], [-30, -70], "0", 48, align="UpperRight"),
         {"name": "TeamBOuts", "active": False, "components": [rect(top_right, [1, 1], [200, 40], [-160, -80])],
          "children": [label("Caption", [0, 0.5], [0, 0.5], [90, 40], [0, 0], "Outs:", 28),
                       label("Count", [0, 0.5], [0, 0.5], [60, 40], [95, 0], "0", 28)]},
-        label("Inning", top, [0.5, 1], [300, 50], [0, -20], "Inning #1", 36),
+        label("Inning", top, [0.5, 1], [300, 50], [0, -20], "Inning #1", 36, align="UpperCenter"),
     ]
     pause = [
-        button("PauseButton", top, [0.5, 1], [160, 60], [0, -80], "Pausa"),
+        button("PauseButton", top, [0.5, 1], [160, 60], [0, -80], "Pausa", sprite="UI/PauseButton.png", caption_shift=18),
         {"name": "PauseMenu", "active": False,
          "components": [stretch(), {"type": "Image", "color": [0, 0, 0, 0.6]}],
          "children": [button("ContinueButton", [0.5, 0.5], [0.5, 0.5], [360, 90], [0, 60], "Continuar"),
@@ -261,8 +255,9 @@ def canvas():
         "components": [stretch(), {"type": "Image", "color": [0, 0, 0, 0.75]}],
         "children": [
             {"name": "ResultImage", "components": [rect([0.5, 0.5], [0.5, 0.5], [256, 256], [0, 150]),
-                                                   {"type": "Image"}]},
-            label("WinnerText", [0.5, 0.5], [0.5, 0.5], [1400, 80], [0, -40], "", 56),
+                                                   # A tie keeps this picture: the director sets one only for a win or a loss.
+                                                   {"type": "Image", "sprite": "UI/ResultTie.png"}]},
+            label("WinnerText", [0.5, 0.5], [0.5, 0.5], [1400, 80], [0, -40], "", 56, align="MiddleCenter"),
             button("RestartButton", [0.5, 0.5], [0.5, 0.5], [360, 90], [0, -180], "Reiniciar"),
         ],
     }]
@@ -290,10 +285,10 @@ def canvas():
     }]
     joystick = [{
         "name": "Joystick", "active": False,
-        "components": [rect([0, 0], [0, 0], [300, 300], [60, 60]), {"type": "Image", "color": [1, 1, 1, 0.3]},
+        "components": [rect([0, 0], [0, 0], [300, 300], [60, 60]), {"type": "Image", "sprite": "UI/JoystickBase.png", "color": [1, 1, 1, 0.9]},
                        {"type": "Joystick", "handle": obj("Canvas/Joystick/Handle")}],
         "children": [{"name": "Handle", "components": [rect([0.5, 0.5], [0.5, 0.5], [120, 120], [0, 0]),
-                                                       {"type": "Image", "color": [1, 1, 1, 0.7]}]}],
+                                                       {"type": "Image", "sprite": "UI/JoystickKnob.png", "color": [1, 1, 1, 0.9]}]}],
     }]
     aim = [
         {"name": "Aim", "components": [stretch(),
@@ -312,7 +307,10 @@ def canvas():
          ]},
     ]
     return [{"name": "Canvas",
-             "components": [{"type": "Canvas", "renderMode": "ScreenSpaceOverlay", "scaleFactor": 1}],
+             # Laid out at 1920x1080 and scaled with the window from there.
+             "components": [{"type": "Canvas", "renderMode": "ScreenSpaceOverlay", "scaleFactor": 1,
+                             "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5},
+                            {"type": "AudioSource"}],
              "children": aim + hud + throw_panel + joystick + pause + game_over}]
 
 
@@ -358,23 +356,138 @@ def touch():
                              "press": {"binding": "<Pointer>/press"}}]}]
 
 
+# ---- what the field looks like ----------------------------------------------------------------
+# Drawing only: no colliders, no hooks, placed after everything else so the play is untouched.
+ART = ROOT / "Assets" / "Art"
+GRASS = [0.33, 0.6, 0.24, 1]
+GRASS_DARK = [0.29, 0.54, 0.21, 1]
+DIRT = [0.69, 0.5, 0.33, 1]
+CHALK = [0.96, 0.96, 0.93, 1]
+WALL = [0.1, 0.3, 0.2, 1]
+WALL_TOP = [0.95, 0.78, 0.15, 1]
+STANDS = [0.45, 0.5, 0.58, 1]
+VISUAL_WALL_HEIGHT = 3.5
+
+
+def mesh(name, shape, position, scale, color, rotation=None, order=0, texture=None, tiling=None, lit=True, segments=None):
+    m = {"type": "MeshRenderer", "shape": shape, "color": color}
+    if texture and (ART / texture).exists():
+        m["texture"] = texture
+        m["color"] = [1, 1, 1, color[3]]
+        if tiling:
+            m["tiling"] = tiling
+    if order:
+        m["sortingOrder"] = order
+    if not lit:
+        m["lit"] = False
+    if segments:
+        m["segments"] = segments
+    o = {"name": name, "position": position, "scale": scale, "components": [m]}
+    if rotation:
+        o["rotation"] = rotation
+    return o
+
+
+def strip(name, a, b, width, y, color, order):
+    """A flat band on the ground from a to b (x, z)."""
+    dx, dz = b[0] - a[0], b[1] - a[1]
+    length = math.hypot(dx, dz)
+    yaw = math.degrees(math.atan2(dx, dz))
+    return mesh(name, "Plane", [(a[0] + b[0]) / 2, y, (a[1] + b[1]) / 2], [width, 1, length], color,
+                rotation=[0, round(yaw, 4), 0], order=order, lit=False)
+
+
+def field_visuals():
+    inner_x = FENCE_X - FENCE_THICK / 2
+    inner_back = FENCE_BACK - FENCE_THICK / 2
+    inner_front = FENCE_FRONT + FENCE_THICK / 2
+    depth = inner_back - inner_front
+    centre_z = (inner_back + inner_front) / 2
+    ground = [mesh("Outside", "Plane", [0, -0.05, 34], [600, 1, 600], [0.2, 0.36, 0.17, 1], lit=False)]
+    # Mowing stripes across the field, 6 m wide, unless the grass picture carries them.
+    if (ART / "Field/Grass.png").exists():
+        ground.append(mesh("Grass", "Plane", [0, 0, centre_z], [2 * inner_x, 1, depth], GRASS, texture="Field/Grass.png",
+                           tiling=[2 * inner_x / 12, depth / 12], lit=False))
+    else:
+        n = int(math.ceil(depth / 6))
+        for i in range(n):
+            z0 = inner_front + i * 6
+            z1 = min(z0 + 6, inner_back)
+            ground.append(mesh(f"Grass{i}", "Plane", [0, 0, (z0 + z1) / 2], [2 * inner_x, 1, z1 - z0],
+                               GRASS if i % 2 == 0 else GRASS_DARK, lit=False))
+    side = 27.4
+    infield = [0, 0, BASES["Second"][2] / 2]
+    dirt = dict(texture="Field/Dirt.png", lit=False)
+    ground += [
+        # The dirt of the diamond, the infield grass inside it, the circles round home and the bases.
+        mesh("InfieldDirt", "Plane", [infield[0], 0.01, infield[2]], [side + 7, 1, side + 7], DIRT, rotation=[0, 45, 0],
+             order=1, tiling=[(side + 7) / 4, (side + 7) / 4], **dirt),
+        mesh("InfieldGrass", "Plane", [infield[0], 0.02, infield[2]], [side - 5, 1, side - 5], GRASS, rotation=[0, 45, 0],
+             order=2, texture="Field/Grass.png", tiling=[(side - 5) / 12, (side - 5) / 12], lit=False),
+        mesh("HomeDirt", "Cylinder", [0, 0.03, 0], [9, 0.01, 9], DIRT, order=3, segments=40, tiling=[9 / 4, 9 / 4], **dirt),
+    ]
+    for name in ("First", "Second", "Third"):
+        p = BASES[name]
+        ground.append(mesh(f"{name}Dirt", "Cylinder", [p[0], 0.03, p[2]], [5, 0.01, 5], DIRT, order=3, segments=32,
+                           tiling=[5 / 4, 5 / 4], **dirt))
+    # Chalk: the two foul lines to the side walls and the batter's boxes.
+    chalk = [
+        strip("FoulLineFirst", (0.4, 0.4), (inner_x, inner_x), 0.12, 0.045, CHALK, 4),
+        strip("FoulLineThird", (-0.4, 0.4), (-inner_x, inner_x), 0.12, 0.045, CHALK, 4),
+    ]
+    for sign, box in ((1, "Right"), (-1, "Left")):
+        x0, x1, z0, z1 = sign * 0.45, sign * 1.65, -0.9, 0.9
+        chalk += [strip(f"Box{box}Front", (x0, z1), (x1, z1), 0.08, 0.045, CHALK, 4),
+                  strip(f"Box{box}Back", (x0, z0), (x1, z0), 0.08, 0.045, CHALK, 4),
+                  strip(f"Box{box}Inner", (x0, z0), (x0, z1), 0.08, 0.045, CHALK, 4),
+                  strip(f"Box{box}Outer", (x1, z0), (x1, z1), 0.08, 0.045, CHALK, 4)]
+    bags = [mesh(f"{n}Bag", "Box", [BASES[n][0], 0.05, BASES[n][2]], [0.45, 0.1, 0.45], CHALK, rotation=[0, 45, 0])
+            for n in ("First", "Second", "Third")]
+    # A pentagon with its point towards the backstop.
+    bags.append(mesh("HomePlate", "Cylinder", [0, 0.045, 0], [0.55, 0.02, 0.55], CHALK, rotation=[0, 18, 0], segments=5))
+    # The walls as a player sees them: low and padded, on the outer side of the tall invisible fence.
+    h = VISUAL_WALL_HEIGHT
+    out_x, out_back, out_front = FENCE_X + 0.4, FENCE_BACK + 0.4, FENCE_FRONT - 0.4
+    span_z = out_back - out_front
+    mid_z = (out_back + out_front) / 2
+    walls = [
+        mesh("WallBack", "Box", [0, h / 2, out_back], [2 * out_x, h, 0.2], WALL),
+        mesh("WallLeft", "Box", [-out_x, h / 2, mid_z], [0.2, h, span_z], WALL),
+        mesh("WallRight", "Box", [out_x, h / 2, mid_z], [0.2, h, span_z], WALL),
+        mesh("Backstop", "Box", [0, 3, out_front], [2 * out_x, 6, 0.2], [0.16, 0.2, 0.24, 1]),
+        mesh("PadBack", "Box", [0, h + 0.1, out_back], [2 * out_x, 0.2, 0.3], WALL_TOP),
+        mesh("PadLeft", "Box", [-out_x, h + 0.1, mid_z], [0.3, 0.2, span_z], WALL_TOP),
+        mesh("PadRight", "Box", [out_x, h + 0.1, mid_z], [0.3, 0.2, span_z], WALL_TOP),
+    ]
+    # Stands beyond the walls: rising steps.
+    stands = []
+    for i in range(4):
+        rise = h + 1.5 + i * 1.8
+        stands.append(mesh(f"StandsBack{i}", "Box", [0, rise / 2, out_back + 3 + i * 3], [2 * out_x + 20, rise, 3], STANDS))
+        for sgn, nm in ((-1, "Left"), (1, "Right")):
+            stands.append(mesh(f"Stands{nm}{i}", "Box", [sgn * (out_x + 3 + i * 3), rise / 2, mid_z], [3, rise, span_z],
+                               STANDS))
+    return [{"name": "Scenery",
+             "components": [{"type": "SkyGradient"}],
+             "children": ground + chalk + bags + walls + stands}]
+
+
+def ball_visual():
+    """The ball as seen: a white sphere a little larger than the collider, so it reads from afar."""
+    return {"name": "Visual", "scale": [0.1, 0.1, 0.1],
+            "components": [{"type": "MeshRenderer", "shape": "Sphere", "color": [1, 1, 1, 1], "segments": 12}]}
+
+
 def scene():
-    return {"objects": cameras() + field() + ball() + teams() + touch() + canvas() + director()}
+    objects = cameras() + field() + ball() + teams() + touch() + canvas() + director() + field_visuals()
+    for o in objects:
+        if o["name"] == "Ball":
+            o.setdefault("children", []).append(ball_visual())
+    return {"objects": objects}
 
 
 # ---- writing --------------------------------------------------------------------------------
 
-def compact(value, indent=0):
-    """JSON with short lists and small objects kept on one line."""
-    flat = json.dumps(value, ensure_ascii=False)
-    if len(flat) + indent <= 110 or not isinstance(value, (dict, list)):
-        return flat
-    pad = " " * (indent + 2)
-    if isinstance(value, list):
-        items = [pad + compact(v, indent + 2) for v in value]
-        return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
-    items = [pad + json.dumps(k, ensure_ascii=False) + ": " + compact(v, indent + 2) for k, v in value.items()]
-    return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
 
 
 def main():

@@ -52,7 +52,11 @@ void AnimationSystem::RunPhase(FramePhase phase, Engine& engine) {
     // Events run game code, which may enable (appended, next frame) or disable animators.
     const std::size_t count = animators_.size();
     for (std::size_t i = 0; i < count; ++i)
-        if (Animator* a = animators_[i]) a->Evaluate(dt);
+        if (Animator* a = animators_[i]) {
+            a->Evaluate(dt);
+            // An event may have disabled it.
+            if (animators_[i] == a) a->ShowFrame();
+        }
     running_ = false;
     std::erase(animators_, nullptr);
 }

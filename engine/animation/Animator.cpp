@@ -10,6 +10,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
+#include "engine/render/SpriteLibrary.h"
+#include "engine/render/SpriteRenderer.h"
 
 namespace engine {
 namespace {
@@ -84,6 +86,28 @@ const std::string& Animator::currentFrame() const {
     const double n = static_cast<double>(s.frames.size());
     const auto i = static_cast<std::size_t>(std::clamp(std::floor(time_ / s.length * n), 0.0, n - 1.0));
     return s.frames[i];
+}
+
+void Animator::ShowFrame() {
+    const std::string& frame = currentFrame();
+    if (frame.empty() || &frame == shownFrame_) return;
+    SpriteRenderer* renderer = GetComponent<SpriteRenderer>();
+    if (!renderer) return;
+    shownFrame_ = &frame;
+    if (badFrames_.contains(frame)) return;
+    const Sprite* replaced = renderer->sprite().get();
+    const Vector2 pivot = replaced ? replaced->normalizedPivot() : Vector2{0.5f, 0.5f};
+    const float pixelsPerUnit = replaced ? replaced->pixelsPerUnit() : 100.f;
+    std::string error;
+    Engine* engine = gameObject()->scene() ? gameObject()->scene()->engine() : Engine::Current();
+    std::shared_ptr<Sprite> sprite = engine ? engine->Module<SpriteLibrary>().Load(frame, pivot, pixelsPerUnit, &error) : nullptr;
+    if (!sprite) {
+        badFrames_.insert(frame);
+        Debug::LogError(fmt::format("Animator on '{}': frame \"{}\" of controller '{}': {}", name(), frame,
+                                    playing_ ? playing_->id() : std::string(), error));
+        return;
+    }
+    renderer->SetSprite(std::move(sprite));
 }
 
 void Animator::RegisterEvent(std::string method, std::function<void()> handler) {

@@ -41,6 +41,10 @@ public:
     float stateTime() const { return static_cast<float>(time_); }
     // The current sprite frame's image file; empty when the state has no frames.
     const std::string& currentFrame() const;
+    // Shows the current frame on the object's SpriteRenderer, with the pivot and scale of the sprite
+    // it replaces, so frames stand where the figure's own sprite stood. Done after every evaluation;
+    // a frame that cannot be read logs one error naming it and the old sprite stays.
+    void ShowFrame();
 
     // `method` runs whenever a clip event names it, in registration order. With a receiver, the
     // handler is dropped once the receiver is destroyed.
@@ -79,6 +83,8 @@ private:
     std::uint64_t generation_ = 0;
     std::vector<Receiver> receivers_;
     std::set<std::string, std::less<>> warnedMethods_;
+    const std::string* shownFrame_ = nullptr;  // the frame last handed to the sprite renderer
+    std::set<std::string, std::less<>> badFrames_;
     AnimationSystem* system_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/animation/AnimationSystem.h"
+#include "engine/audio/AudioLibrary.h"
 #include "engine/core/AssetRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -11,6 +12,7 @@
 #include "engine/render/ShaderLibrary.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/graph/RendererSystem.h"
+#include "engine/video/VideoSystem.h"
 
 namespace engine {
 
@@ -32,14 +34,26 @@ int RunHeadless(const HeadlessOptions& o) {
         ~Unsink() { Debug::RemoveSink(s); }
     } unsink{&terminal};
 
+    Engine engine;
+    if (const int status = LoadGame(engine, o); status != 0) return status;
+    for (int i = 0; i < o.frames; ++i) {
+        engine.Step(o.frameDelta);
+        if (o.done && o.done(engine)) break;
+    }
+    const int status = o.finish ? o.finish(engine) : 0;
+    std::fflush(stdout);
+    return status;
+}
+
+int LoadGame(Engine& engine, const HeadlessOptions& o) {
     if (o.seed) Random::InitState(*o.seed);
     const std::filesystem::path root = o.assetsRoot.empty() ? DefaultAssetsRoot() : o.assetsRoot;
-
-    Engine engine;
     // Controllers are read while the data assets load, so the folder is set first.
     engine.Module<AnimationSystem>().SetDirectory(root / "Animation");
     engine.Module<SpriteLibrary>().SetDirectory(root / "Art");
+    engine.Module<AudioLibrary>().SetDirectory(root / "Audio");
     engine.Module<ShaderLibrary>().SetDirectory(root / "Shaders");
+    engine.Module<VideoSystem>().SetDirectory(root / "Video");
     std::string error;
     if (!engine.assets().LoadDirectory(root / "Data", &error)) {
         Debug::LogError(error);
@@ -50,13 +64,7 @@ int RunHeadless(const HeadlessOptions& o) {
     engine.SetSceneLoader(SceneLoader::FromDirectory(root / "Scenes"));
     if (!engine.LoadSceneNow(o.scene)) return 2;
     if (o.prepare) o.prepare(engine);
-    for (int i = 0; i < o.frames; ++i) {
-        engine.Step(o.frameDelta);
-        if (o.done && o.done(engine)) break;
-    }
-    const int status = o.finish ? o.finish(engine) : 0;
-    std::fflush(stdout);
-    return status;
+    return 0;
 }
 
 }  // namespace engine

@@ -13,7 +13,7 @@ struct HeadlessOptions {
     std::string scene;
     int frames = 600;
     std::optional<std::uint32_t> seed;
-    std::filesystem::path assetsRoot;  // holds Data/ and Scenes/
+    std::filesystem::path assetsRoot;  // holds Data/, Scenes/, Animation/, Art/ and Video/
     float frameDelta = 1.f / 60.f;
     bool colours = false;
     // Called once the scene is active, before the first frame (set-up such as scripted input).
@@ -27,6 +27,10 @@ struct HeadlessOptions {
 // Loads every data asset, loads the scene by name and steps frames at a fixed delta, printing the
 // debug console to standard output. Returns the process exit status (non-zero when loading fails).
 int RunHeadless(const HeadlessOptions& options);
+
+// What every runner does first: the seed, the asset folders, every data asset, then the scene by
+// name and the options' prepare hook. Returns 0, or the exit status of a failed load (2).
+int LoadGame(Engine& engine, const HeadlessOptions& options);
 
 // The Assets folder: ./Assets when present, else the one beside the sources.
 std::filesystem::path DefaultAssetsRoot();

@@ -18,6 +18,12 @@ const FieldInfo* TypeInfo::FindField(std::string_view field) const {
     return nullptr;
 }
 
+const ActionInfo* TypeInfo::FindAction(std::string_view label) const {
+    for (const ActionInfo& a : actions)
+        if (a.label == label) return &a;
+    return nullptr;
+}
+
 TypeRegistry& TypeRegistry::Instance() {
     static TypeRegistry r;
     return r;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/AnimationCurve.h"
+#include "engine/core/FrameHooks.h"
 #include "engine/core/Gradient.h"
 #include "engine/core/LoadError.h"
 #include "engine/core/Math.h"
@@ -63,19 +64,28 @@ struct FieldInfo {
     std::function<void(Object&, const void*)> assign;             // value of `valueType`
 };
 
+// A command the inspector offers on an object of the type (its context menu), by label.
+struct ActionInfo {
+    std::string label;
+    std::function<void(Object&)> run;
+};
+
 struct TypeInfo {
     std::string name;
     TypeKind kind = TypeKind::Component;
     std::type_index type = std::type_index(typeid(void));
     std::function<std::unique_ptr<Object>()> create;
     std::vector<FieldInfo> fields;
+    std::vector<ActionInfo> actions;
     int executionOrder = 0;
+    unsigned char frameHooks = kAllFrameHooks;  // components: the per-frame hooks the type overrides
     // Asset-creation menu entry.
     std::string menuFileName;
     std::string menuPath;
     std::optional<int> menuOrder;
 
     const FieldInfo* FindField(std::string_view field) const;
+    const ActionInfo* FindAction(std::string_view label) const;
 };
 
 class TypeRegistry {
@@ -392,6 +402,13 @@ public:
         return *this;
     }
 
+    template <class C>
+    TypeBuilder& Action(std::string label, void (C::*method)()) {
+        static_assert(std::is_base_of_v<C, T>, "action of another type");
+        info_.actions.push_back({std::move(label), [method](Object& o) { (static_cast<T&>(o).*method)(); }});
+        return *this;
+    }
+
     TypeBuilder& ExecutionOrder(int order) {
         info_.executionOrder = order;
         return *this;
@@ -426,6 +443,7 @@ TypeInfo& RegisterType(std::string name) {
     info.name = std::move(name);
     info.type = std::type_index(typeid(T));
     info.kind = std::is_base_of_v<ScriptableObject, T> ? TypeKind::Asset : TypeKind::Component;
+    if constexpr (std::is_base_of_v<Component, T>) info.frameHooks = FrameHooksOf<T>();
     if constexpr (std::is_default_constructible_v<T>) info.create = [] { return std::unique_ptr<Object>(new T()); };
     TypeInfo& stored = TypeRegistry::Instance().Add(std::move(info));
     if constexpr (requires(TypeBuilder<T>& b) { T::Reflect(b); }) {

@@ -16,7 +16,9 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
         .Field("nearClipPlane", &Camera::nearClipPlane_)
         .Field("farClipPlane", &Camera::farClipPlane_)
         .Field("viewportPosition", &Camera::viewportPosition_)
-        .Field("viewportSize", &Camera::viewportSize_);
+        .Field("viewportSize", &Camera::viewportSize_)
+        .Field("msaaSamples", &Camera::msaaSamples_, {.range = std::pair{1.f, 16.f}})
+        .Field("backgroundColor", &Camera::backgroundColor_);
 }
 
 Camera* Camera::Main() {

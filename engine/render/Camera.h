@@ -32,6 +32,13 @@ public:
     Vector2 viewportSize() const { return viewportSize_; }
     void SetViewport(const Vector2& position, const Vector2& size);
 
+    // Samples per pixel of the camera's target; above 1 it draws multisampled.
+    int msaaSamples() const { return msaaSamples_; }
+    void SetMsaaSamples(int samples) { msaaSamples_ = samples < 1 ? 1 : samples; }
+    // What the camera's picture starts from when the scene has no sky.
+    Color backgroundColor() const { return backgroundColor_; }
+    void SetBackgroundColor(const Color& c) { backgroundColor_ = c; }
+
     int pixelWidth() const;
     int pixelHeight() const;
     float aspect() const;
@@ -49,6 +56,8 @@ private:
     float farClipPlane_ = 1000.f;
     Vector2 viewportPosition_{0.f, 0.f};
     Vector2 viewportSize_{1.f, 1.f};
+    int msaaSamples_ = 1;
+    Color backgroundColor_{0.19f, 0.3f, 0.47f, 1.f};
 };
 
 }  // namespace engine

@@ -21,6 +21,8 @@ public:
     int playCount() const { return static_cast<int>(playPositions_.size()); }
     const std::vector<Vector3>& playPositions() const { return playPositions_; }
     float duration() const { return duration_; }
+    // Game time the last burst started.
+    double startedAt() const { return startedAt_; }
 
     void Update() override;
 

@@ -44,6 +44,22 @@ void Texture2D::SetPixels(const Color& c) {
     ++contentVersion_;
 }
 
+void Texture2D::SetPixelBlock(int x, int y, int w, int h, const std::uint8_t* rgba) {
+    if (!rgba) return;
+    for (int row = 0; row < h; ++row) {
+        const int ty = y + row;
+        if (ty < 0 || ty >= height_) continue;
+        for (int col = 0; col < w; ++col) {
+            const int tx = x + col;
+            if (tx < 0 || tx >= width_) continue;
+            const std::size_t d = (static_cast<std::size_t>(ty) * width_ + tx) * 4;
+            const std::size_t s = (static_cast<std::size_t>(row) * w + col) * 4;
+            std::copy(rgba + s, rgba + s + 4, data_.begin() + static_cast<std::ptrdiff_t>(d));
+        }
+    }
+    ++contentVersion_;
+}
+
 void Texture2D::Apply() {
     ++contentVersion_;
     appliedVersion_ = contentVersion_;

@@ -24,6 +24,8 @@ public:
     void SetPixel(int x, int y, const Color& c);
     Color GetPixel(int x, int y) const;
     void SetPixels(const Color& c);  // every pixel
+    // A block of RGBA8 pixels (rows from the bottom) at (x, y); the part outside is dropped.
+    void SetPixelBlock(int x, int y, int w, int h, const std::uint8_t* rgba);
     const std::vector<std::uint8_t>& data() const { return data_; }
 
     // Hands the pixels to the renderer (if any) and marks them applied.

@@ -139,6 +139,22 @@ bool RectTransform::ScreenPointToLocalPointInRectangle(const RectTransform* rect
     return true;
 }
 
+bool RectTransform::PixelCorners(Vector2& lowerLeft, Vector2& upperRight) const {
+    const Canvas* canvas = rootCanvas();
+    if (!canvas) return false;
+    Vector2 position, scale;
+    if (!CanvasPlacement(position, scale)) return false;
+    const Vector2 frame = canvas->pixelSize();
+    const Vector2 rootPivot = canvas->rectTransform() ? canvas->rectTransform()->pivot() : Vector2(0.5f);
+    const float k = canvas->EffectiveScale();
+    const Rect r = rect();
+    const Vector2 a = frame * rootPivot + (position + scale * r.min()) * k;
+    const Vector2 b = frame * rootPivot + (position + scale * r.max()) * k;
+    lowerLeft = glm::min(a, b);
+    upperRight = glm::max(a, b);
+    return std::isfinite(lowerLeft.x) && std::isfinite(lowerLeft.y) && std::isfinite(upperRight.x) && std::isfinite(upperRight.y);
+}
+
 bool RectTransform::ContainsScreenPoint(const Vector2& screenPoint, const Camera* camera) const {
     Vector2 local;
     return ScreenPointToLocalPointInRectangle(this, screenPoint, camera, local) && rect().Contains(local);

@@ -49,6 +49,9 @@ public:
     // rectangle is not in a canvas, is collapsed, or the point or the camera cannot be used.
     static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, const Vector2& screenPoint,
                                                    const Camera* camera, Vector2& localPoint);
+    // The rectangle's corners in pixels of the area its root canvas covers (origin bottom-left of
+    // that area), for drawing; false when it is not laid out in a canvas.
+    bool PixelCorners(Vector2& lowerLeft, Vector2& upperRight) const;
     // Whether the screen point falls inside the rectangle (edges included).
     bool ContainsScreenPoint(const Vector2& screenPoint, const Camera* camera) const;
 

@@ -45,6 +45,8 @@ void Text::Awake() {
     if (!rectTransform()) gameObject()->AddComponent<RectTransform>();
 }
 
+ENGINE_REGISTER_ENUM(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
+                     "LowerLeft", "LowerCenter", "LowerRight");
 ENGINE_REGISTER_TYPE(Text);
 
 }  // namespace engine

@@ -11,6 +11,9 @@ namespace engine {
 
 class RectTransform;
 
+// Where the lines sit in the label's rectangle.
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
 class Text : public Component {
 public:
     const std::string& text() const { return text_; }
@@ -21,6 +24,7 @@ public:
     Color color = Color::White();
     float fontSize = 36.f;
     bool richText = true;
+    TextAnchor alignment = TextAnchor::UpperLeft;
 
     static std::string StripTags(std::string_view richText);
 
@@ -28,7 +32,8 @@ public:
     void Awake() override;
 
     static void Reflect(TypeBuilder<Text>& t) {
-        t.Field("text", &Text::text_).Field("color", &Text::color).Field("fontSize", &Text::fontSize).Field("richText", &Text::richText);
+        t.Field("text", &Text::text_).Field("color", &Text::color).Field("fontSize", &Text::fontSize).Field("richText", &Text::richText)
+            .Field("alignment", &Text::alignment);
     }
 
 private:

@@ -44,6 +44,7 @@ void SimpleCrosshairCreator::Reflect(engine::TypeBuilder<SimpleCrosshairCreator>
         .Field("crosshairColor", &SimpleCrosshairCreator::crosshairColor)
         .Field("crosshairThickness", &SimpleCrosshairCreator::crosshairThickness)
         .Field("setupOnStart", &SimpleCrosshairCreator::setupOnStart, {.header = "Auto Setup"})
+        .Action("Create Crosshair", &SimpleCrosshairCreator::CreateCrosshair)
         .ExecutionOrder(ExecutionOrder);
 }
 

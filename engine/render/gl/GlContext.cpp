@@ -4,6 +4,8 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace engine::gl {
 namespace {
@@ -31,11 +33,24 @@ std::unique_ptr<Context> Context::Create(const char* driver, const std::string& 
     // every press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (driver)
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    std::string drivers;
+    if (driver) {
+        drivers = driver;
+    } else if (!chosen || !*chosen) {
+        // Only the desktops that are there, then the console; never SDL's invisible fallbacks.
+        if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w) drivers += "wayland,";
+        if (const char* x = std::getenv("DISPLAY"); x && *x) drivers += "x11,";
+        drivers += "KMSDRM";
+    }
+    if (!drivers.empty())
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_OVERRIDE);
     else
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no video device: ") + SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!offscreen && drivers == "KMSDRM") return fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        return fail(std::string("no video device: ") + SDL_GetError());
+    }
     std::unique_ptr<Context> c(new Context());
     c->ownsVideo_ = true;
     c->offscreen_ = offscreen;

@@ -38,18 +38,25 @@ ShaderProgram::ShaderProgram(const std::filesystem::path& file) : name_(file.gen
     }
     std::ostringstream ss;
     ss << in.rdbuf();
-    Build(ss.str());
+    const std::string source = ss.str();
+    Build(WithDefine(source, "VERTEX"), WithDefine(source, "FRAGMENT"));
 }
 
-ShaderProgram::ShaderProgram(const std::string& name, const std::string& source) : name_(name) { Build(source); }
+ShaderProgram::ShaderProgram(const std::string& name, const std::string& source) : name_(name) {
+    Build(WithDefine(source, "VERTEX"), WithDefine(source, "FRAGMENT"));
+}
+
+ShaderProgram::ShaderProgram(const std::string& name, const std::string& vertexSource, const std::string& fragmentSource)
+    : name_(name) {
+    Build(vertexSource, fragmentSource);
+}
 
 ShaderProgram::~ShaderProgram() {
     if (program_) glDeleteProgram(program_);
 }
 
-void ShaderProgram::Build(const std::string& source) {
-    auto compile = [&](GLenum stage, const char* define, const char* stageName, GLuint& out) {
-        const std::string text = WithDefine(source, define);
+void ShaderProgram::Build(const std::string& vertex, const std::string& fragment) {
+    auto compile = [&](GLenum stage, const std::string& text, const char* stageName, GLuint& out) {
         const char* ptr = text.c_str();
         out = glCreateShader(stage);
         glShaderSource(out, 1, &ptr, nullptr);
@@ -65,7 +72,7 @@ void ShaderProgram::Build(const std::string& source) {
         return false;
     };
     GLuint vs = 0, fs = 0;
-    const bool ok = compile(GL_VERTEX_SHADER, "VERTEX", "vertex", vs) && compile(GL_FRAGMENT_SHADER, "FRAGMENT", "fragment", fs);
+    const bool ok = compile(GL_VERTEX_SHADER, vertex, "vertex", vs) && compile(GL_FRAGMENT_SHADER, fragment, "fragment", fs);
     if (ok) {
         GLuint p = glCreateProgram();
         glAttachShader(p, vs);

@@ -18,6 +18,8 @@ public:
     explicit ShaderProgram(const std::filesystem::path& file);
     // From source text, `name` standing for the file in messages.
     ShaderProgram(const std::string& name, const std::string& source);
+    // From the two stages' sources, each complete with its #version line.
+    ShaderProgram(const std::string& name, const std::string& vertexSource, const std::string& fragmentSource);
     ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
@@ -37,7 +39,7 @@ public:
     void SetMatrix(const char* uniform, const Matrix4x4& m);
 
 private:
-    void Build(const std::string& source);
+    void Build(const std::string& vertex, const std::string& fragment);
     int Location(const char* uniform);
 
     std::string name_;

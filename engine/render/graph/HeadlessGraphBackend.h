@@ -31,7 +31,7 @@ public:
     void EndRasterPass() override;
 
     // Forgets the commands of the frame before (the textures stay).
-    void BeginFrame() { commands_.clear(); }
+    void BeginFrame() override { commands_.clear(); }
     const std::vector<Command>& commands() const { return commands_; }
     const TextureDesc* Find(BackendTexture texture) const;
     std::size_t liveTextures() const { return textures_.size(); }

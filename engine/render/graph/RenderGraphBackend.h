@@ -18,6 +18,9 @@ class RenderGraphBackend {
 public:
     virtual ~RenderGraphBackend() = default;
 
+    // Once a frame, before its first camera.
+    virtual void BeginFrame() {}
+
     virtual BackendTexture CreateTexture(const TextureDesc& desc) = 0;
     virtual void DestroyTexture(BackendTexture texture) = 0;
     virtual void ClearTexture(BackendTexture texture, const Color& colour) = 0;

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "engine/animation/AnimatorController.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/SpriteLibrary.h"
+#include "engine/render/SpriteRenderer.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
@@ -250,6 +253,37 @@ TEST_F(AnimatorTest, SpriteFramesSpreadEvenlyOverTheClip) {
     }
     animator->SetController(controller.get());
     EXPECT_EQ(animator->currentFrame(), "");
+}
+
+// The frames land on the object's sprite renderer, keeping the replaced sprite's pivot and scale;
+// a frame that cannot be read is named once and the last good picture stays.
+TEST_F(AnimatorTest, FramesShowOnTheSpriteRendererAndABadFrameIsNamedOnce) {
+    std::string error;
+    auto c = AnimatorController::FromJson(Json::parse(R"({"defaultState": "Stand", "states": [
+        {"name": "Stand", "length": 1, "loop": true,
+         "frames": ["Characters/Player1/Idle_0.png", "Characters/Player1/Idle_1.png"]},
+        {"name": "Broken", "length": 1, "loop": true, "frames": ["Characters/NoSuchFrame.png"]}]})"),
+                                          "Frames", "Frames.json", &error);
+    ASSERT_TRUE(c) << error;
+    auto& library = engine.Module<engine::SpriteLibrary>();
+    auto* renderer = animator->gameObject()->AddComponent<engine::SpriteRenderer>();
+    renderer->SetSprite(library.Load("Characters/Player1.png", {0.5f, 0.f}, 50.f, &error));
+    ASSERT_TRUE(renderer->sprite()) << error;
+    animator->SetController(c.get());
+
+    engine.Step(1 / 64.f);
+    const auto first = library.Load("Characters/Player1/Idle_0.png", {0.5f, 0.f}, 50.f, &error);
+    EXPECT_EQ(renderer->sprite(), first) << "same file, pivot and scale: the shared sprite";
+    engine.Step(0.25f);
+    engine.Step(0.25f);
+    EXPECT_EQ(renderer->sprite(), library.Load("Characters/Player1/Idle_1.png", {0.5f, 0.f}, 50.f, &error));
+    const auto shown = renderer->sprite();
+
+    animator->Play("Broken");
+    Frames(20);
+    EXPECT_EQ(renderer->sprite(), shown);
+    EXPECT_EQ(log.Count("Characters/NoSuchFrame.png"), 1u);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Characters/NoSuchFrame.png"));
 }
 
 }  // namespace

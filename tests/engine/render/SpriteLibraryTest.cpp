@@ -17,9 +17,9 @@ TEST_F(SpriteLibraryTest, ReadsAnImageOnceWithItsPivot) {
     std::string error;
     auto a = lib().Load("Characters/Player1.png", {0.5f, 0.f}, 100.f, &error);
     ASSERT_TRUE(a) << error;
-    EXPECT_EQ(a->texture()->width(), 32);
-    EXPECT_EQ(a->texture()->height(), 48);
-    EXPECT_EQ(a->pivot(), engine::Vector2(16.f, 0.f));
+    EXPECT_EQ(a->texture()->width(), 80);
+    EXPECT_EQ(a->texture()->height(), 96);
+    EXPECT_EQ(a->pivot(), engine::Vector2(40.f, 0.f));
     EXPECT_EQ(lib().Load("Characters/Player1.png", {0.5f, 0.f}, 100.f, &error), a) << "shared";
     EXPECT_NE(lib().Load("Characters/Player1.png", {0.5f, 0.5f}, 100.f, &error), a);
 }

@@ -12,6 +12,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteLibrary.h"
 #include "engine/render/SpriteRenderer.h"
 #include "tests/support/EngineFixture.h"
 
@@ -44,15 +45,34 @@ TEST_F(CharacterAssetsTest, BothCharactersLoadWithEveryStateAndTheEventsTheRoles
     figure->Init(const_cast<CharacterStatsScriptable*>(second), nullptr, nullptr, nullptr);
     EXPECT_EQ(renderer->sprite(), second->Sprite());
     EXPECT_EQ(animator->controller(), second->AnimatorController());
+    // Once animated the figure shows the idle frames, standing where its own sprite stood.
+    Frames(2);
+    ASSERT_NE(renderer->sprite(), nullptr);
+    EXPECT_NE(renderer->sprite(), second->Sprite());
+    EXPECT_EQ(renderer->sprite()->normalizedPivot().y, second->Sprite()->normalizedPivot().y);
+    EXPECT_EQ(renderer->sprite()->pixelsPerUnit(), second->Sprite()->pixelsPerUnit());
 
     for (const CharacterStatsScriptable* stats : {first, second}) {
         SCOPED_TRACE(stats->characterName);
         EXPECT_LE(stats->runningToPositionsMin, stats->runningToPositionsMax);
         ASSERT_NE(stats->Sprite(), nullptr);
-        EXPECT_EQ(stats->Sprite()->texture()->width(), 32);
-        EXPECT_EQ(stats->Sprite()->texture()->height(), 48);
+        const engine::Sprite& look = *stats->Sprite();
+        EXPECT_EQ(look.texture()->width(), 80);
+        EXPECT_EQ(look.texture()->height(), 96);
+        EXPECT_FLOAT_EQ(look.normalizedPivot().y, 0.f) << "stands on its feet";
         const engine::AnimatorController* anim = stats->AnimatorController();
         ASSERT_NE(anim, nullptr);
+        // Every state is animated, and every frame is a picture the size of the stats' one, so the
+        // figure does not jump when its state changes.
+        for (const engine::AnimatorController::State& s : anim->states()) {
+            EXPECT_GE(s.frames.size(), s.name == "Idle" ? 2u : 3u) << s.name;
+            for (const std::string& frame : s.frames) {
+                auto sprite = engine.Module<engine::SpriteLibrary>().Load(frame, {0.5f, 0.f}, 50.f, &error);
+                ASSERT_NE(sprite, nullptr) << s.name << ": " << error;
+                EXPECT_EQ(sprite->texture()->width(), look.texture()->width()) << frame;
+                EXPECT_EQ(sprite->texture()->height(), look.texture()->height()) << frame;
+            }
+        }
         for (const char* name : {"Idle", "RunningUp", "RunningDown"}) {
             ASSERT_GE(anim->FindState(name), 0) << name;
             EXPECT_TRUE(anim->state(anim->FindState(name)).loop) << name;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +198,41 @@ TEST_F(HumanControllerTest, TheFirstPushStartsAtOnceAndOnlyASharpTurnRenewsAFarT
         Stick(0.f, 0.f);
         Frames(1);
     }
+}
+
+// With the stick held steady the 8 m target is pushed ahead only once the figure is within 2 m
+// of it, at the next step (every second frame at 60 frames a second).
+TEST_F(HumanControllerTest, AStickHeldSteadyRenewsTheTargetOnlyWithinTwoMetresOfIt) {
+    BuildField();
+    Figure f = Human("Fielder", {-25, 0, 0});
+    Field(f);
+    Stick(1.f, 0.f);
+    Frames(1);
+    Vector3 target = f.agent->destination();
+    ASSERT_LT(engine::Math::Distance(Flat(target), {-17, 0, 0}), 0.01f);
+    Vector3 before = f.object->transform()->position();  // where the figure stood at the last step
+    std::vector<float> renewedAt;                        // distance to the old target at each renewal
+    float closest = std::numeric_limits<float>::max();   // nearest approach without a renewal
+    for (int frame = 0; frame < 600 && f.object->transform()->position().x < 15.f; ++frame) {
+        Frames(1);
+        const Vector3 now = f.agent->destination();
+        const float distance = engine::Math::Distance(before, target);
+        if (now != target) {
+            renewedAt.push_back(distance);
+            EXPECT_LT(engine::Math::Distance(Flat(now), Flat(before) + Vector3(8, 0, 0)), 0.01f)
+                << "8 m ahead of where he stood: " << engine::ToString(now);
+            target = now;
+        } else {
+            closest = std::min(closest, distance);
+        }
+        before = f.object->transform()->position();
+    }
+    ASSERT_GE(renewedAt.size(), 4u) << "about every 6 m over 40 m";
+    for (float d : renewedAt) {
+        EXPECT_LT(d, 2.f);
+        EXPECT_GT(d, 1.5f) << "renewed at the first step within 2 m, not later";
+    }
+    EXPECT_GE(closest, 1.5f) << "no step within 2 m went by without a renewal";
 }
 
 TEST_F(HumanControllerTest, ReleasingToExactlyZeroStopsWithIdleAndTheDeadZoneWalksOn) {

@@ -181,16 +181,17 @@ TEST_F(AimingTest, ZonesAndForceFollowTheBallsScreenDistance) {
     EXPECT_EQ(aim->GetDistanceFromCrosshair(), std::numeric_limits<float>::max());
 }
 
-TEST_F(AimingTest, ADepthOfZeroOrABrokenProjectionNeverGivesNaN) {
+TEST_F(AimingTest, ADepthOfZeroMeasuresThePlainDistanceAndABrokenProjectionGradesFar) {
     Build();
     Frames(1);
     Announce(BallState::Tossed);
-    ball.position = Vector3(3, 0, 0);  // beside the camera, on its plane
-    const float m = aim->GetForceMultiplier();
-    EXPECT_FALSE(std::isnan(m));
-    EXPECT_GE(m, 0.3f);
-    EXPECT_LE(m, 2.0f);
-    EXPECT_FALSE(std::isnan(aim->GetDistanceFromCrosshair()));
+    // On the camera's own plane and on its axis: depth 0 is not behind, so the ball is graded by
+    // its screen distance, which is 0 there.
+    ball.position = Vector3(0, 0, 0);
+    ASSERT_EQ(camera->WorldToScreenPoint(ball.position).z, 0.f);
+    EXPECT_EQ(aim->GetDistanceFromCrosshair(), 0.f);
+    EXPECT_FLOAT_EQ(aim->GetForceMultiplier(), 2.0f);
+    EXPECT_EQ(aim->GetAccuracyLevel(), "PERFECTO");
 
     // A projection that breaks down (a ball with no real position) grades as far away.
     for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
@@ -371,6 +372,25 @@ TEST_F(AimingTest, BuildingMakesACentredImageAndHandsItOver) {
     EXPECT_EQ(image->sprite->rect(), engine::Rect(0, 0, 128, 128));
     EXPECT_EQ(image->sprite->normalizedPivot(), Vector2(0.5f, 0.5f));
     EXPECT_EQ(image->color, Color(1, 1, 1, 1));
+}
+
+// The inspector offers the build as "Create Crosshair", next to the component's fields.
+TEST_F(AimingTest, TheInspectorOffersCreateCrosshairAndItBuildsOne) {
+    const engine::TypeInfo* t = engine::TypeRegistry::Instance().Find("SimpleCrosshairCreator");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->actions.size(), 1u);
+    const engine::ActionInfo* create = t->FindAction("Create Crosshair");
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(t->FindAction("CreateCrosshair"), nullptr);
+
+    Build();
+    EXPECT_TRUE(engine::SetFieldByName(*builder, "setupOnStart", false));
+    Frames(1);
+    ASSERT_EQ(Crosshair(), nullptr);
+    create->run(*builder);
+    ASSERT_NE(Crosshair(), nullptr);
+    EXPECT_NE(CrosshairImage(), nullptr);
+    EXPECT_EQ(log.Count("Crosshair mejorado creado y configurado exitosamente"), 1u);
 }
 
 TEST_F(AimingTest, BuildingAgainReplacesTheCrosshairWholeAndKeepsTheFixedPoint) {

@@ -2,6 +2,8 @@
 // figures were destroyed (they equal an empty reference).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "tests/support/EngineFixture.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +121,49 @@ TEST_F(LiveGameStatusTest, EnablingEmptiesTheList) {
     status->OnEnable();
     EXPECT_TRUE(status->GetRunnerTargets().empty());
     EXPECT_FALSE(status->GetLeadRunnerPlay().has_value());
+}
+
+// The list is stored with the asset: a file may hold it, read like any field, and enabling the
+// asset drops it.
+TEST_F(LiveGameStatusTest, AStoredListLoadsFromTheAssetFileAndIsDroppedWhenEnabled) {
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("quorrel_live_status_" + std::to_string(::getpid()));
+    struct Case {
+        const char* name;
+        const char* entries;
+        const char* error;  // empty: loads
+    };
+    const Case cases[] = {
+        {"stored entries", R"([{"runner": null, "targetBase": "First"}, {"targetBase": "Home"}])", ""},
+        {"empty", "[]", ""},
+        {"a scene reference", R"([{"runner": {"object": "a"}, "targetBase": "First"}])",
+         "field '_runnerTargets': [0]: runner: scene references are not allowed here"},
+        {"an unknown base", R"([{"runner": null, "targetBase": "Fourth"}])", "field '_runnerTargets': [0]: targetBase: "},
+        {"an unknown key", R"([{"runner": null, "base": "First"}])", "field '_runnerTargets': [0]: base: unknown key"},
+        {"not a list", R"({"runner": null})", "field '_runnerTargets'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "Stored.asset.json")
+            << R"({"type": "LiveGameStatusScriptable", "id": "Stored", "_runnerTargets": )" << c.entries << "}";
+        engine::AssetRegistry assets;
+        std::string error;
+        const bool loaded = assets.LoadDirectory(dir, &error);
+        if (std::string(c.error).empty()) {
+            ASSERT_TRUE(loaded) << error;
+            auto* stored = assets.Get<LiveGameStatusScriptable>("Stored");
+            ASSERT_NE(stored, nullptr);
+            EXPECT_TRUE(stored->GetRunnerTargets().empty());
+        } else {
+            EXPECT_FALSE(loaded);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_NE(error.find("Stored"), std::string::npos) << error;
+            EXPECT_EQ(assets.Find("Stored"), nullptr);
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(LiveGameStatusEntry, CreationMenu) {

@@ -143,7 +143,7 @@ TEST_F(OutlineFeatureTest, AKeptPassStaysAndSkipsItsDrawOnceItsMaterialIsGone) {
 TEST_F(OutlineFeatureTest, TheDestinationCopiesTheTargetButHasOneSampleAndNoDepth) {
     MakeRenderer(MakeMaterial("OutlineMaterial"));
     engine::Camera* cam = AddCamera("Main");
-    system().SetDrivenByPipeline(true);
+    system().SetBackend(&system().headless());
     engine::TextureDesc target;
     target.name = "CameraColor";
     target.width = 320;
@@ -151,9 +151,7 @@ TEST_F(OutlineFeatureTest, TheDestinationCopiesTheTargetButHasOneSampleAndNoDept
     target.colorFormat = engine::GraphicsFormat::RGBA16F;
     target.msaaSamples = 4;
     target.depthBufferBits = 24;
-    system().BeginFrame();
     EXPECT_EQ(system().RenderCamera(*cam, target, 77, engine::RenderPassEvent::AfterRenderingOpaques), 1);
-    system().EndFrame();
     const auto begins = Of(Op::BeginPass);
     ASSERT_EQ(begins.size(), 1u);
     const engine::TextureDesc& d = begins[0].targetDesc;
@@ -163,7 +161,7 @@ TEST_F(OutlineFeatureTest, TheDestinationCopiesTheTargetButHasOneSampleAndNoDept
     EXPECT_EQ(d.msaaSamples, 1);
     EXPECT_EQ(d.depthBufferBits, 0);
     EXPECT_NE(begins[0].target, 77u) << "the camera's colour is only read";
-    // The pipeline drives it now: the render phase adds nothing of its own.
+    // Driven by hand: the pipeline's frames add nothing.
     Frames(1);
     EXPECT_EQ(Of(Op::BeginPass).size(), 1u);
 }

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     bool headless = false;
     bool cpuVsCpu = false;
     engine::HeadlessOptions options;
-    options.scene = "FieldTest";
+    options.scene = "MainMenu";  // the program starts at the main menu
     std::uint32_t seed = 0;
     int innings = 0;
     std::string assets;

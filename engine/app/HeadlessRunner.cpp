@@ -13,6 +13,7 @@
 #include "engine/render/ShaderLibrary.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/graph/RendererSystem.h"
+#include "engine/video/VideoSystem.h"
 
 namespace engine {
 
@@ -61,6 +62,7 @@ int LoadGame(Engine& engine, const HeadlessOptions& o) {
     engine.Module<AnimationSystem>().SetDirectory(root / "Animation");
     engine.Module<SpriteLibrary>().SetDirectory(root / "Art");
     engine.Module<ShaderLibrary>().SetDirectory(root / "Shaders");
+    engine.Module<VideoSystem>().SetDirectory(root / "Video");
     std::string error;
     if (!engine.assets().LoadDirectory(root / "Data", &error)) {
         Debug::LogError(error);

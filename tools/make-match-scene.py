@@ -7,10 +7,11 @@ change and commit both files:
 
     tools/make-match-scene.py [output]
 """
-import json
 import math
 import pathlib
 import sys
+
+from scenefile import asset, compact, obj, rect, stretch
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "Assets" / "Scenes" / "Match.scene.json"
@@ -70,23 +71,6 @@ CHANNELS = {
     "basementSignal": "BasementSignal",
     "throwUIStateSignal": "ThrowUIStateSignal",
 }
-
-
-def obj(path):
-    return {"object": path}
-
-
-def asset(ident):
-    return {"asset": ident}
-
-
-def rect(anchor, pivot, size, pos):
-    return {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "pivot": pivot,
-            "sizeDelta": size, "anchoredPosition": pos}
-
-
-def stretch():
-    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
 
 
 def label(name, anchor, pivot, size, pos, text, font=36, color=None, align=None):
@@ -495,17 +479,6 @@ def scene():
 
 # ---- writing --------------------------------------------------------------------------------
 
-def compact(value, indent=0):
-    """JSON with short lists and small objects kept on one line."""
-    flat = json.dumps(value, ensure_ascii=False)
-    if len(flat) + indent <= 110 or not isinstance(value, (dict, list)):
-        return flat
-    pad = " " * (indent + 2)
-    if isinstance(value, list):
-        items = [pad + compact(v, indent + 2) for v in value]
-        return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
-    items = [pad + json.dumps(k, ensure_ascii=False) + ": " + compact(v, indent + 2) for k, v in value.items()]
-    return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
 
 
 def main():

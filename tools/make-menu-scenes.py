@@ -8,9 +8,10 @@ it flags it and offers "Empezar". Run it again after a change and commit the sce
 
     tools/make-menu-scenes.py [folder]
 """
-import json
 import pathlib
 import sys
+
+from scenefile import asset, compact, obj, rect, stretch
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "Assets" / "Scenes"
@@ -24,26 +25,10 @@ GOLD = [1.0, 0.82, 0.25]
 INK = [0.1, 0.1, 0.12]
 
 
-def obj(path):
-    return {"object": path}
-
-
-def asset(ident):
-    return {"asset": ident}
-
-
-def rect(anchor, pivot, size, pos):
-    return {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "pivot": pivot,
-            "sizeDelta": size, "anchoredPosition": pos}
-
-
-def stretch():
-    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
-
-
 def label(name, anchor, pivot, size, pos, text, font, color):
     return {"name": name, "components": [rect(anchor, pivot, size, pos),
-                                         {"type": "Text", "text": text, "fontSize": font, "color": color}]}
+                                         {"type": "Text", "text": text, "fontSize": font, "color": color,
+                                          "alignment": "MiddleCenter"}]}
 
 
 def listener(path, component, method):
@@ -61,7 +46,8 @@ def feedback(name, effects):
 
 
 def canvas(children):
-    return {"name": "Canvas", "components": [{"type": "Canvas", "renderMode": "ScreenSpaceOverlay", "scaleFactor": 1}],
+    return {"name": "Canvas", "components": [{"type": "Canvas", "renderMode": "ScreenSpaceOverlay",
+                                              "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
             "children": children}
 
 
@@ -147,17 +133,6 @@ def character_selection():
 
 # ---- writing --------------------------------------------------------------------------------
 
-def compact(value, indent=0):
-    """JSON with short lists and small objects kept on one line."""
-    flat = json.dumps(value, ensure_ascii=False)
-    if len(flat) + indent <= 110 or not isinstance(value, (dict, list)):
-        return flat
-    pad = " " * (indent + 2)
-    if isinstance(value, list):
-        items = [pad + compact(v, indent + 2) for v in value]
-        return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
-    items = [pad + json.dumps(k, ensure_ascii=False) + ": " + compact(v, indent + 2) for k, v in value.items()]
-    return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
 
 
 def main():

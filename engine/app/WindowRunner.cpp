@@ -19,6 +19,7 @@
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/GlRenderBackend.h"
+#include "engine/video/VideoSystem.h"
 
 namespace engine {
 
@@ -77,6 +78,9 @@ int RunScreenshot(const HeadlessOptions& game, const WindowOptions& w) {
     int status = 0;
     {
         Engine engine;
+        // The intro is decoded, and the picture shows the frame due at the shot.
+        engine.Module<VideoSystem>().SetDecodeFrames(true);
+        engine.Module<VideoSystem>().SetExactFrames(true);
         if (const int s = LoadGame(engine, game); s != 0) return s;
         RenderPipeline& pipeline = engine.Module<RenderPipeline>();
         const int frames = std::max(w.frames.value_or(120), 1);
@@ -118,6 +122,7 @@ int RunWindowed(const HeadlessOptions& game, const WindowOptions& w) {
     surface(nullptr);
 
     Engine engine;
+    engine.Module<VideoSystem>().SetDecodeFrames(true);
     if (const int s = LoadGame(engine, game); s != 0) return s;
     RenderPipeline& pipeline = engine.Module<RenderPipeline>();
     SdlInputSource input(engine.Module<InputSystem>());

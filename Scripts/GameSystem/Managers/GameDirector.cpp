@@ -116,15 +116,9 @@ void GameDirector::Unsubscribe() {
 std::string GameDirector::CheckScene() const {
     const std::string scene = gameObject()->scene() ? gameObject()->scene()->name() : std::string();
     const std::string here = fmt::format("{}: object '{}', component 'GameDirector'", scene, gameObject()->Path());
-    const struct {
-        const char* field;
-        const TeamSettingScriptable* setting;
-    } settings[] = {{"teamASettings", teamASettings}, {"teamBSettings", teamBSettings}};
-    for (const auto& s : settings) {
-        if (!s.setting) return fmt::format("{}, field '{}': missing required reference", here, s.field);
-        if (!s.setting->TeamCharacterStat)
-            return fmt::format("{}, field '{}': team setting '{}' has no TeamCharacterStat", here, s.field, s.setting->name());
-    }
+    for (const std::string& error : {TeamSettingScriptable::CheckForMatch(teamASettings, here, "teamASettings"),
+                                     TeamSettingScriptable::CheckForMatch(teamBSettings, here, "teamBSettings")})
+        if (!error.empty()) return error;
     if (!turnManager) return fmt::format("{}, field 'turnManager': missing required reference", here);
     const TeamManager* teams = teamManager.get();
     if (!teams) return fmt::format("{}, field 'teamManager': missing required reference", here);

@@ -65,15 +65,9 @@ void CharacterSelectionUIManager::SelectedCharacter(CharacterStatsScriptable* st
 std::string CharacterSelectionUIManager::CheckChoice() const {
     const std::string scene = gameObject()->scene() ? gameObject()->scene()->name() : std::string();
     const std::string here = fmt::format("{}: object '{}', component 'CharacterSelectionUIManager'", scene, gameObject()->Path());
-    const struct {
-        const char* field;
-        const TeamSettingScriptable* setting;
-    } teams[] = {{"teamA", teamA}, {"teamB", teamB}};
-    for (const auto& t : teams) {
-        if (!t.setting) return fmt::format("{}, field '{}': missing required reference", here, t.field);
-        if (!t.setting->TeamCharacterStat)
-            return fmt::format("{}, field '{}': team setting '{}' has no TeamCharacterStat", here, t.field, t.setting->name());
-    }
+    for (const std::string& error :
+         {TeamSettingScriptable::CheckForMatch(teamA, here, "teamA"), TeamSettingScriptable::CheckForMatch(teamB, here, "teamB")})
+        if (!error.empty()) return error;
     const struct {
         const char* field;
         const engine::Ref<CharacterSelectorUIView>& view;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/animation/AnimationSystem.h"
+#include "engine/audio/AudioLibrary.h"
 #include "engine/core/AssetRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -61,6 +62,7 @@ int LoadGame(Engine& engine, const HeadlessOptions& o) {
     // Controllers are read while the data assets load, so the folder is set first.
     engine.Module<AnimationSystem>().SetDirectory(root / "Animation");
     engine.Module<SpriteLibrary>().SetDirectory(root / "Art");
+    engine.Module<AudioLibrary>().SetDirectory(root / "Audio");
     engine.Module<ShaderLibrary>().SetDirectory(root / "Shaders");
     engine.Module<VideoSystem>().SetDirectory(root / "Video");
     std::string error;

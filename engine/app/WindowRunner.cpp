@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/app/SdlInputSource.h"
+#include "engine/audio/AudioBackend.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
@@ -126,6 +127,8 @@ int RunWindowed(const HeadlessOptions& game, const WindowOptions& w) {
     if (const int s = LoadGame(engine, game); s != 0) return s;
     RenderPipeline& pipeline = engine.Module<RenderPipeline>();
     SdlInputSource input(engine.Module<InputSystem>());
+    // Without a sound device the game plays on, silent, after one warning.
+    AudioBackend::OpenDevice();
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool running = true;
@@ -151,6 +154,7 @@ int RunWindowed(const HeadlessOptions& game, const WindowOptions& w) {
         }
     }
     pipeline.SetBackend(nullptr);
+    AudioBackend::CloseDevice();
     return 0;
 }
 

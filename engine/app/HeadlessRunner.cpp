@@ -1,13 +1,16 @@
 #include "engine/app/HeadlessRunner.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/animation/AnimationSystem.h"
+#include "engine/audio/AudioLibrary.h"
 #include "engine/core/AssetRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/navigation/NavMesh.h"
 #include "engine/render/ShaderLibrary.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/graph/RendererSystem.h"
@@ -44,12 +47,22 @@ int RunHeadless(const HeadlessOptions& o) {
     return status;
 }
 
+std::filesystem::path DefaultCacheDirectory() {
+    if (const char* dir = std::getenv("QUORREL_CACHE_DIR")) return dir;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "quorrel";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".cache" / "quorrel";
+    return {};
+}
+
 int LoadGame(Engine& engine, const HeadlessOptions& o) {
     if (o.seed) Random::InitState(*o.seed);
+    // The field's navigation mesh is read back from there instead of built at every start.
+    NavMesh::SetCacheDirectory(DefaultCacheDirectory());
     const std::filesystem::path root = o.assetsRoot.empty() ? DefaultAssetsRoot() : o.assetsRoot;
     // Controllers are read while the data assets load, so the folder is set first.
     engine.Module<AnimationSystem>().SetDirectory(root / "Animation");
     engine.Module<SpriteLibrary>().SetDirectory(root / "Art");
+    engine.Module<AudioLibrary>().SetDirectory(root / "Audio");
     engine.Module<ShaderLibrary>().SetDirectory(root / "Shaders");
     engine.Module<VideoSystem>().SetDirectory(root / "Video");
     std::string error;

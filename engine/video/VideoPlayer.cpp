@@ -71,7 +71,8 @@ void VideoPlayer::Update() {
         }
         loopPointReached.Raise(*this);
     }
-    ShowDueFrame(std::chrono::milliseconds(0));
+    const bool exact = Engine::Get().Module<VideoSystem>().exactFrames();
+    ShowDueFrame(std::chrono::milliseconds(exact ? 2000 : 0));
 }
 
 bool VideoPlayer::WaitForFrame(std::chrono::milliseconds timeout) { return ShowDueFrame(timeout); }

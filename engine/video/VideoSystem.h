@@ -18,10 +18,15 @@ public:
 
     bool decodesFrames() const { return decodeFrames_; }
     void SetDecodeFrames(bool on) { decodeFrames_ = on; }
+    // Every frame waits for the decoder to reach the playback time, for pictures that must show
+    // the frame due (screenshots); a window drops late frames instead.
+    bool exactFrames() const { return exactFrames_; }
+    void SetExactFrames(bool on) { exactFrames_ = on; }
 
 private:
     std::filesystem::path directory_;
     bool decodeFrames_ = false;
+    bool exactFrames_ = false;
 };
 
 }  // namespace engine

@@ -171,6 +171,22 @@ TEST_F(VideoPlayerTest, ADecodedIntroShowsTheFrameDueAndLoopsAtItsEnd) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(VideoPlayerTest, WithExactFramesEveryFrameShowsTheFrameDue) {
+    engine.Module<engine::VideoSystem>().SetDecodeFrames(true);
+    engine.Module<engine::VideoSystem>().SetExactFrames(true);
+    MakePlayer("Intro.mp4", true)->Play();
+    ASSERT_NE(player->texture(), nullptr);
+    const struct {
+        int frames;  // more quarter seconds
+        engine::Color titlePixel;
+    } steps[] = {{2, kSky}, {12, kTitle}, {4, kSky}};  // 0.5 s, 3.5 s, then 0.5 s into the second pass
+    for (const auto& s : steps) {
+        Frames(s.frames, 0.25f);
+        const engine::Color c = player->texture()->GetPixel(kTitleX, kTitleY);
+        EXPECT_TRUE(Near(c, s.titlePixel)) << player->pass() << " " << player->time() << ": " << engine::ToString(c);
+    }
+}
+
 TEST_F(VideoPlayerTest, AClipWhosePicturesCannotBeDecodedFailsWhileDecoding) {
     // The intro's header (kept at the front) with the second half of its picture data overwritten.
     std::vector<char> bytes = IntroBytes();

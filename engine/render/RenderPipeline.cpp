@@ -170,7 +170,7 @@ const Texture2D* RenderPipeline::MeshTexture(Engine& engine, const std::string& 
     if (it == meshTextures_.end()) {
         std::string error;
         auto sprite = engine.Module<SpriteLibrary>().Load(file, {0.5f, 0.5f}, 100.f, &error);
-        if (!sprite) Debug::LogError("MeshRenderer: " + error + "; drawn magenta");
+        if (!sprite) Debug::LogError(error + "; drawn magenta");
         it = meshTextures_.emplace(file, sprite ? sprite->texture() : nullptr).first;
     }
     return it->second ? it->second.get() : BuiltinTextures::Magenta();
@@ -281,7 +281,7 @@ void RenderPipeline::BuildTransparent(Engine& engine, const Camera& camera, Draw
             verts.insert(verts.end(), {a, b, c, a, c, d});
         }
         DrawState s = alpha;
-        s.texture = BuiltinTextures::Disc();
+        s.texture = pe->texture().empty() ? BuiltinTextures::Disc() : MeshTexture(engine, pe->texture());
         add(origin, 0, s, first);
     }
 

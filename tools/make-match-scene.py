@@ -379,7 +379,8 @@ VISUAL_WALL_HEIGHT = 4.0
 SKY_RADIUS = 250.0
 
 
-def mesh(name, shape, position, scale, color, rotation=None, order=0, texture=None, tiling=None, lit=True, segments=None):
+def mesh(name, shape, position, scale, color, rotation=None, order=0, texture=None, tiling=None, lit=True, segments=None,
+         caps=True):
     m = {"type": "MeshRenderer", "shape": shape, "color": color}
     if texture and (ART / texture).exists():
         m["texture"] = texture
@@ -392,6 +393,8 @@ def mesh(name, shape, position, scale, color, rotation=None, order=0, texture=No
         m["lit"] = False
     if segments:
         m["segments"] = segments
+    if not caps:
+        m["caps"] = False
     o = {"name": name, "position": position, "scale": scale, "components": [m]}
     if rotation:
         o["rotation"] = rotation
@@ -414,7 +417,15 @@ def field_visuals():
     inner_front = FENCE_FRONT + FENCE_THICK / 2
     depth = inner_back - inner_front
     centre_z = (inner_back + inner_front) / 2
-    ground = [mesh("Outside", "Plane", [0, -0.05, 34], [600, 1, 600], [0.2, 0.36, 0.17, 1], lit=False)]
+    # The land round the stadium, in four pieces that leave the field's own ground to the field.
+    far = 300.0
+    land = [0.2, 0.36, 0.17, 1]
+    ground = [
+        mesh("OutsideBack", "Plane", [0, -0.05, (inner_back + far) / 2], [2 * far, 1, far - inner_back], land, lit=False),
+        mesh("OutsideFront", "Plane", [0, -0.05, (inner_front - far) / 2], [2 * far, 1, far + inner_front], land, lit=False),
+        mesh("OutsideLeft", "Plane", [-(inner_x + far) / 2, -0.05, centre_z], [far - inner_x, 1, depth], land, lit=False),
+        mesh("OutsideRight", "Plane", [(inner_x + far) / 2, -0.05, centre_z], [far - inner_x, 1, depth], land, lit=False),
+    ]
     # Mowing stripes across the field, 6 m wide, unless the grass picture carries them.
     if (ART / "Field/Grass.png").exists():
         ground.append(mesh("Grass", "Plane", [0, 0, centre_z], [2 * inner_x, 1, depth], GRASS, texture="Field/Grass.png",
@@ -501,7 +512,7 @@ def field_visuals():
     if (ART / "Field/Sky.png").exists():
         height = SKY_RADIUS * 1.4
         sky.append(mesh("Sky", "Cylinder", [0, height / 2 - 5, 34], [2 * SKY_RADIUS, height, 2 * SKY_RADIUS],
-                        [1, 1, 1, 1], texture="Field/Sky.png", tiling=[8, 1], lit=False, segments=48))
+                        [1, 1, 1, 1], texture="Field/Sky.png", tiling=[8, 1], lit=False, segments=48, caps=False))
     return [{"name": "Scenery",
              "components": [{"type": "SkyGradient", "zenithColor": [0.2, 0.42, 0.78, 1],
                              "horizonColor": [0.62, 0.78, 0.95, 1]}],

@@ -60,6 +60,18 @@ struct Rig {
     void Render() { engine->Module<engine::RenderPipeline>().RunPhase(engine::FramePhase::Render, *engine); }
 };
 
+// The match ready to draw, one frame drawn and finished so that its uploads fall outside the timing.
+bool Ready(benchmark::State& state, Rig& rig) {
+    if (!rig.Make(600)) {
+        state.SkipWithError(("no offscreen context: " + rig.error).c_str());
+        return false;
+    }
+    rig.Render();
+    rig.device->Finish();
+    rig.device->ResetStats();
+    return true;
+}
+
 void Counters(benchmark::State& state, Rig& rig, int frames) {
     const auto& s = rig.device->stats();
     state.counters["draw_calls"] = static_cast<double>(s.drawCalls) / frames;
@@ -87,10 +99,7 @@ BENCHMARK(BM_BuildLists)->Unit(benchmark::kMillisecond);
 // previous frame is finished outside the timing so that its work does not land in this one.
 void BM_BuildAndSubmit(benchmark::State& state) {
     Rig rig;
-    if (!rig.Make(600)) return state.SkipWithError(("no offscreen context: " + rig.error).c_str());
-    rig.Render();
-    rig.device->Finish();
-    rig.device->ResetStats();
+    if (!Ready(state, rig)) return;
     int frames = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -107,10 +116,7 @@ BENCHMARK(BM_BuildAndSubmit)->UseManualTime()->Unit(benchmark::kMillisecond);
 // The whole frame: build, submit and wait until it is drawn.
 void BM_WholeFrame(benchmark::State& state) {
     Rig rig;
-    if (!rig.Make(600)) return state.SkipWithError(("no offscreen context: " + rig.error).c_str());
-    rig.Render();
-    rig.device->Finish();
-    rig.device->ResetStats();
+    if (!Ready(state, rig)) return;
     int frames = 0;
     for (auto _ : state) {
         rig.Render();

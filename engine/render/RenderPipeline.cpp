@@ -150,8 +150,12 @@ void RenderPipeline::BuildUI(Engine& engine, const Camera* camera, int width, in
 void RenderPipeline::BuildOpaque(Engine& engine, const Camera&, DrawList& list) {
     list.Clear();
     std::vector<MeshRenderer*> meshes = engine.scene().FindObjectsOfType<MeshRenderer>();
-    std::stable_sort(meshes.begin(), meshes.end(),
-                     [](const MeshRenderer* a, const MeshRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+    // By order (ground markings over the grass), then by picture so that meshes sharing one join
+    // into one draw.
+    std::stable_sort(meshes.begin(), meshes.end(), [](const MeshRenderer* a, const MeshRenderer* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->texture < b->texture;
+    });
     std::vector<Vertex> scratch;
     for (const MeshRenderer* m : meshes) {
         if (!m->enabled() || m->transparent()) continue;

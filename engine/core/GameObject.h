@@ -4,6 +4,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/FrameHooks.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -19,6 +20,8 @@ public:
 
     Transform* transform() const { return transform_; }
     Scene* scene() const { return scene_; }
+    // The names from the root down to this object, as scene files and messages name it.
+    std::string Path() const;
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -48,7 +51,7 @@ public:
     T* AddComponent() {
         auto c = std::make_unique<T>();
         T* raw = c.get();
-        Attach(std::move(c), std::type_index(typeid(T)));
+        Attach(std::move(c), std::type_index(typeid(T)), FrameHooksOf<T>());
         return raw;
     }
     Component* AddComponent(const TypeInfo& type);
@@ -63,7 +66,7 @@ private:
     GameObject(Scene* scene, std::string name);
 
     static bool IsUsable(const Component* c);
-    void Attach(std::unique_ptr<Component> c, std::type_index type);
+    void Attach(std::unique_ptr<Component> c, std::type_index type, unsigned char frameHooks);
     void RefreshActiveInHierarchy();
 
     Scene* scene_;

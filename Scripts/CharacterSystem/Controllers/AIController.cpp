@@ -24,19 +24,7 @@ constexpr float kStrikeDelayMin = 0.2f, kStrikeDelayMax = 0.5f;  // s, once the 
 constexpr float kStrikeXMin = -1.f, kStrikeXMax = 1.f;
 constexpr float kStrikeYMin = -0.5f, kStrikeYMax = 1.f;
 constexpr float kDecisionDelayMin = 0.3f, kDecisionDelayMax = 0.8f;  // s, once he holds the ball
-
-AIController::RangeDraw& Draw() {
-    static AIController::RangeDraw draw;
-    return draw;
-}
 }  // namespace
-
-void AIController::SetRangeDraw(RangeDraw draw) { Draw() = std::move(draw); }
-
-float AIController::Range(float min, float max) {
-    if (const RangeDraw& draw = Draw()) return draw(min, max);
-    return engine::Random::Range(min, max);
-}
 
 AIController::AIController(Entities::CharacterEntity* entity) : _entity(entity), figure_(entity) {}
 
@@ -83,22 +71,22 @@ void AIController::OnExitRole(ICharacterRole* role) {
 
 engine::Routine AIController::Coroutine_Batting() {
     co_await engine::WaitUntil([this] { return _batterRole && _batterRole->IsInBatPosition(); });
-    co_await engine::WaitForSeconds(Range(kTossDelayMin, kTossDelayMax));
+    co_await engine::WaitForSeconds(engine::Random::Range(kTossDelayMin, kTossDelayMax));
     if (_batterRole) _batterRole->PerformToss();
     // After a refused toss this waits on until the role ends.
     co_await engine::WaitUntil([this] {
         const GameSystem::Interfaces::IBall* ball = _entity->Ball();
         return ball && ball->CurrentState() == BallState::Tossed;
     });
-    co_await engine::WaitForSeconds(Range(kStrikeDelayMin, kStrikeDelayMax));
-    const float x = Range(kStrikeXMin, kStrikeXMax);
-    const float y = Range(kStrikeYMin, kStrikeYMax);
+    co_await engine::WaitForSeconds(engine::Random::Range(kStrikeDelayMin, kStrikeDelayMax));
+    const float x = engine::Random::Range(kStrikeXMin, kStrikeXMax);
+    const float y = engine::Random::Range(kStrikeYMin, kStrikeYMax);
     // Length 1: every computer strike is a full-power swipe.
     if (_batterRole) _batterRole->PerformHit(engine::Math::Normalized(engine::Vector2(x, y)));
 }
 
 engine::Routine AIController::Coroutine_DecideThrow() {
-    co_await engine::WaitForSeconds(Range(kDecisionDelayMin, kDecisionDelayMax));
+    co_await engine::WaitForSeconds(engine::Random::Range(kDecisionDelayMin, kDecisionDelayMax));
     const GameSystem::Scriptables::LiveGameStatusScriptable* status = _entity->LiveGameStatus();
     const auto lead = status ? status->GetLeadRunnerPlay() : std::nullopt;
     const Entities::CharacterEntity* runner = lead ? lead->first.get() : nullptr;

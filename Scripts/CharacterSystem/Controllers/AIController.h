@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 
 #include "Scripts/CharacterSystem/Controllers/Interfaces/ICharacterController.h"
 #include "engine/core/Object.h"
@@ -22,15 +21,9 @@ public:
 
     Entities::CharacterEntity* Character() const { return _entity; }
 
-    // The uniform draws, both bounds included, in the order the routines make them: the engine's
-    // seeded stream, unless a test puts its own source (an empty one restores the stream).
-    using RangeDraw = std::function<float(float min, float max)>;
-    static void SetRangeDraw(RangeDraw draw);
-
 private:
     engine::Routine Coroutine_Batting();
     engine::Routine Coroutine_DecideThrow();
-    static float Range(float min, float max);
     void StopOnFigure(engine::RoutineHandle& handle);
 
     Entities::CharacterEntity* _entity;

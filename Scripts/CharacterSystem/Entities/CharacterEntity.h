@@ -68,7 +68,6 @@ public:
     void RemoveOnHitTriggered(const RelayHandler& h) { onHitTriggered_.Remove(h); }
     void AddOnThrowTriggered(const RelayHandler& h) { onThrowTriggered_.Add(h); }
     void RemoveOnThrowTriggered(const RelayHandler& h) { onThrowTriggered_.Remove(h); }
-    std::size_t OnHitTriggeredCount() const { return onHitTriggered_.Count(); }
 
     CharacterStatsScriptable* Stats() const { return Stats_; }
     ICharacterController* Controller() const { return controller_.get(); }

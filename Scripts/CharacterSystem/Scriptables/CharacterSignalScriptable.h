@@ -40,6 +40,10 @@ public:
         onAssignPursuitBall_.Raise(fielder, ball);
     }
 
+    // Handlers held, the empty one included: a listener that forgot to leave shows here.
+    std::size_t OnAssignBasementToCoverCount() const { return onAssignBasementToCover_.Count(); }
+    std::size_t OnAssignPursuitBallCount() const { return onAssignPursuitBall_.Count(); }
+
 private:
     engine::Event<CharacterEntity*, BasementPosition, engine::Vector3> onAssignBasementToCover_;
     engine::Event<CharacterEntity*, IBall*> onAssignPursuitBall_;

@@ -30,6 +30,10 @@ public:
     void RemoveOnHideThrowUI(R* receiver, M method) { onHideThrowUI_.Remove(receiver, method); }
     void RaiseHide() const { onHideThrowUI_.Raise(); }
 
+    // Handlers held, the empty one included: a listener that forgot to leave shows here.
+    std::size_t OnShowThrowUICount() const { return onShowThrowUI_.Count(); }
+    std::size_t OnHideThrowUICount() const { return onHideThrowUI_.Count(); }
+
 private:
     engine::Event<> onShowThrowUI_;
     engine::Event<> onHideThrowUI_;

@@ -1,6 +1,6 @@
-// The computer's controller: the batting timeline with its two delays and strike draws (both
-// bounds, in order), routines that end with the role or the controller, and the one throw
-// decision per fielder role: to the lead runner's base, or keep the ball.
+// The computer's controller: the batting timeline with its two delays and strike draws (taken
+// from the seeded stream in order), routines that end with the role or the controller, and the
+// one throw decision per fielder role: to the lead runner's base, or keep the ball.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -30,7 +30,10 @@ using engine::Vector2;
 using engine::Vector3;
 
 using Bounds = std::pair<float, float>;
-enum class Pick { Min, Max, Stream };
+
+// The computer's draws, in the order it makes them.
+const Bounds kTossDelay{0.5f, 1.5f}, kStrikeDelay{0.2f, 0.5f}, kStrikeX{-1.f, 1.f}, kStrikeY{-0.5f, 1.f};
+const Bounds kDecisionDelay{0.3f, 0.8f};
 
 // A computer fielder who has just caught the ball while a runner heads for first.
 struct HoldingFielder {
@@ -47,18 +50,28 @@ protected:
         BuildField();
         stats->catchRadius = 2.f;
     }
-    void TearDown() override {
-        FigureScene::TearDown();
-        AIController::SetRangeDraw(nullptr);
-    }
 
-    // Every draw is recorded; the value is a bound, or the engine's stream.
-    void DrawAt(Pick pick) {
-        AIController::SetRangeDraw([this, pick](float lo, float hi) {
-            draws.push_back({lo, hi});
-            if (pick == Pick::Stream) return engine::Random::Range(lo, hi);
-            return pick == Pick::Min ? lo : hi;
-        });
+    // Seeds the stream and tells the values it will give for draws with these bounds, in order.
+    static std::vector<float> Seed(std::uint32_t seed, const std::vector<Bounds>& bounds = {}) {
+        engine::Random::InitState(seed);
+        std::vector<float> values;
+        for (const auto& [lo, hi] : bounds) values.push_back(engine::Random::Range(lo, hi));
+        engine::Random::InitState(seed);
+        return values;
+    }
+    // How many draws the stream has given since it was seeded with `seed`; leaves it where it was.
+    static std::size_t DrawsSince(std::uint32_t seed) {
+        const float next = engine::Random::Value();
+        engine::Random::InitState(seed);
+        for (std::size_t taken = 0; taken < 64; ++taken) {
+            if (engine::Random::Value() == next) {
+                engine::Random::InitState(seed);
+                for (std::size_t i = 0; i < taken; ++i) engine::Random::Value();
+                return taken;
+            }
+        }
+        ADD_FAILURE() << "more draws than expected";
+        return 64;
     }
     Figure Cpu(const std::string& name, Vector3 at) {
         Figure f = MakeFigure(name, at);
@@ -90,36 +103,25 @@ protected:
         return -1.f;
     }
     void BenchIt(Figure& f) { f->SetRole(std::make_unique<OnBenchRole>(f.object->transform()->position())); }
-
-    std::vector<Bounds> draws;
 };
 
 constexpr float kFrame = 1.f / 60.f;
 
 // ---- batting ------------------------------------------------------------------------------------
 
-TEST_F(AIControllerTest, TheBattingTimelineAtBothBoundsOfItsDraws) {
-    struct Case {
-        Pick pick;
-        float tossDelay;
-        float strikeDelay;
-        Vector3 direction;
-    };
-    const Case cases[] = {
-        {Pick::Min, 0.5f, 0.2f, Vector3(engine::Math::Normalized(Vector2(-1.f, -0.5f)), 0.f)},
-        {Pick::Max, 1.5f, 0.5f, Vector3(engine::Math::Normalized(Vector2(1.f, 1.f)), 0.f)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pick == Pick::Min ? "lower bounds" : "upper bounds");
+TEST_F(AIControllerTest, TheBattingTimelineFollowsItsFourDrawsInOrder) {
+    for (const std::uint32_t seed : {3u, 2024u}) {
+        SCOPED_TRACE(seed);
         ball = ScriptedBall{};
-        draws.clear();
-        DrawAt(c.pick);
         Figure f = Cpu("Bateador", {0, 0, 0});
+        const std::vector<float> drawn = Seed(seed, {kTossDelay, kStrikeDelay, kStrikeX, kStrikeY});
+        const float tossDelay = drawn[0], strikeDelay = drawn[1];
+        const Vector3 direction(engine::Math::Normalized(Vector2(drawn[2], drawn[3])), 0.f);
         BatterRole* batter = Bat(f);
         const float atPlate = TimeWhen([&] { return batter->IsInBatPosition(); });
         const float tossed = TimeWhen([&] { return ball.tosses == 1; });
-        EXPECT_GE(tossed - atPlate, c.tossDelay - 1e-4f);
-        EXPECT_LE(tossed - atPlate, c.tossDelay + 2 * kFrame);
+        EXPECT_GE(tossed - atPlate, tossDelay - 1e-4f);
+        EXPECT_LE(tossed - atPlate, tossDelay + 2 * kFrame);
         EXPECT_TRUE(log.Contains("Bateador (AIController) hace el toss."));
 
         // The ball passes the top of its rise.
@@ -128,16 +130,16 @@ TEST_F(AIControllerTest, TheBattingTimelineAtBothBoundsOfItsDraws) {
         ball.state = BallState::Tossed;
         const float rose = engine::Time::time();
         const float swung = TimeWhen([&] { return ball.hovers == 1; });
-        EXPECT_GE(swung - rose, c.strikeDelay - 1e-4f);
-        EXPECT_LE(swung - rose, c.strikeDelay + 3 * kFrame);
+        EXPECT_GE(swung - rose, strikeDelay - 1e-4f);
+        EXPECT_LE(swung - rose, strikeDelay + 3 * kFrame);
 
         // The clip's strike: a unit direction, a full-power swipe.
         f->RaiseOnHitTriggered();
         ASSERT_EQ(ball.hits, 1);
-        EXPECT_LT(engine::Math::Distance(ball.hitDirection, c.direction), 1e-5f) << engine::ToString(ball.hitDirection);
-        EXPECT_EQ(draws, (std::vector<Bounds>{{0.5f, 1.5f}, {0.2f, 0.5f}, {-1.f, 1.f}, {-0.5f, 1.f}})) << "in this order";
+        EXPECT_LT(engine::Math::Distance(ball.hitDirection, direction), 1e-5f) << engine::ToString(ball.hitDirection);
+        EXPECT_EQ(DrawsSince(seed), 4u);
         Frames(30);
-        EXPECT_EQ(draws.size(), 4u) << "the routine has ended";
+        EXPECT_EQ(DrawsSince(seed), 4u) << "the routine has ended";
         f.object->SetActive(false);
     }
 }
@@ -147,9 +149,7 @@ TEST_F(AIControllerTest, ASeededStreamGivesTheSameTimelineAndAUnitStrike) {
     std::vector<float> tossTimes;
     for (int run = 0; run < 2; ++run) {
         ball = ScriptedBall{};
-        draws.clear();
         engine::Random::InitState(77);
-        DrawAt(Pick::Stream);
         Figure f = Cpu("Bateador", {0, 0, 0});
         BatterRole* batter = Bat(f);
         const float atPlate = TimeWhen([&] { return batter->IsInBatPosition(); });
@@ -182,9 +182,10 @@ TEST_F(AIControllerTest, LeavingTheBatterRoleDuringAnyWaitEndsTheRoutine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ball = ScriptedBall{};
-        draws.clear();
-        DrawAt(Pick::Max);
         Figure f = Cpu("Bateador", {0, 0, 0});
+        // The test leaves 0.5 s into the toss delay: a seed that draws a longer one.
+        constexpr std::uint32_t seed = 5;
+        ASSERT_GT(Seed(seed, {kTossDelay})[0], 0.6f);
         BatterRole* batter = Bat(f, c.leave == Leave::BeforeThePlate ? Vector3(20, 0, 0) : Vector3(0, 0, 0));
         Frames(1);
         if (c.leave != Leave::BeforeThePlate) {
@@ -207,26 +208,27 @@ TEST_F(AIControllerTest, LeavingTheBatterRoleDuringAnyWaitEndsTheRoutine) {
         }
         EXPECT_EQ(ball.tosses, c.tosses);
         EXPECT_EQ(ball.hovers, 0);
-        EXPECT_EQ(draws.size(), c.draws);
+        EXPECT_EQ(DrawsSince(seed), c.draws);
         f.object->SetActive(false);
     }
 }
 
 TEST_F(AIControllerTest, AControllerDroppedWhileBattingStopsItsRoutine) {
-    DrawAt(Pick::Min);
     Figure f = MakeFigure("Bateador", {0, 0, 0});  // no controller of its own
+    constexpr std::uint32_t seed = 9;
+    Seed(seed);
     BatterRole* batter = Bat(f);
     {
         AIController c(f.entity);
         c.OnEnterRole(batter);
         Frames(1);
         ASSERT_TRUE(batter->IsInBatPosition());
-        ASSERT_EQ(draws.size(), 1u);
+        ASSERT_EQ(DrawsSince(seed), 1u);
     }
     // A routine left running would resume on a freed controller.
     Frames(60);
     EXPECT_EQ(ball.tosses, 0);
-    EXPECT_EQ(draws.size(), 1u);
+    EXPECT_EQ(DrawsSince(seed), 1u);
 }
 
 // ---- the throw decision -------------------------------------------------------------------------
@@ -236,22 +238,19 @@ TEST_F(AIControllerTest, TheDecisionThrowsToTheLeadRunnersBaseOrKeepsTheBall) {
     RegisterBases({{BasementPosition::First, {18, 0, 18}}, {BasementPosition::Second, second}});
     struct Case {
         const char* what;
-        Pick pick;
+        std::uint32_t seed;
         bool runner;
-        float delay;
     };
     const Case cases[] = {
-        {"lead runner, shortest delay", Pick::Min, true, 0.3f},
-        {"lead runner, longest delay", Pick::Max, true, 0.8f},
-        {"no runner", Pick::Min, false, 0.3f},
+        {"lead runner", 1u, true},
+        {"lead runner, another delay", 2u, true},
+        {"no runner", 3u, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ball = ScriptedBall{};
-        draws.clear();
         log.Clear();
         liveGameStatus->ClearState();
-        DrawAt(c.pick);
         Figure runner = MakeFigure("Corredor", {10, 0, 10});
         Figure trailing = MakeFigure("Otro", {-10, 0, 0});
         if (c.runner) {
@@ -260,13 +259,14 @@ TEST_F(AIControllerTest, TheDecisionThrowsToTheLeadRunnersBaseOrKeepsTheBall) {
         }
         Figure f = Cpu("Fielder", {5, 0, 5});
         FielderRole* role = Field(f);
+        const float delay = Seed(c.seed, {kDecisionDelay})[0];
         ball.state = BallState::Hit;
         ball.position = f.hand->position();
         const float caught = TimeWhen([&] { return role->CurrentState() == FielderState::HasBall; });
         const float decided = TimeWhen([&] { return log.Contains("IA DECISION"); });
-        EXPECT_GE(decided - caught, c.delay - 1e-4f);
-        EXPECT_LE(decided - caught, c.delay + 3 * kFrame);
-        EXPECT_EQ(draws, (std::vector<Bounds>{{0.3f, 0.8f}}));
+        EXPECT_GE(decided - caught, delay - 1e-4f);
+        EXPECT_LE(decided - caught, delay + 3 * kFrame);
+        EXPECT_EQ(DrawsSince(c.seed), 1u);
         if (c.runner) {
             EXPECT_TRUE(log.Contains("<color=purple>IA DECISION: Fielder ve a Corredor yendo a Second. ¡Lanzando!</color>"));
             EXPECT_TRUE(log.Contains("Fielder (AIController) lanza a Second"));
@@ -289,11 +289,12 @@ TEST_F(AIControllerTest, TheDecisionThrowsToTheLeadRunnersBaseOrKeepsTheBall) {
 
 TEST_F(AIControllerTest, ASecondCatchInTheSameRoleBringsNoNewDecision) {
     RegisterBases({{BasementPosition::First, {18, 0, 18}}});
-    DrawAt(Pick::Min);
     Figure runner = MakeFigure("Corredor", {10, 0, 10});
     liveGameStatus->AddOrUpdateRunnerTarget(engine::Ref<CharacterEntity>(runner.entity), BasementPosition::First);
     Figure f = Cpu("Fielder", {5, 0, 5});
     FielderRole* role = Field(f);
+    constexpr std::uint32_t seed = 4;
+    Seed(seed);
     ball.state = BallState::Hit;
     ball.position = f.hand->position();
     TimeWhen([&] { return ball.throws == 1; });
@@ -304,7 +305,7 @@ TEST_F(AIControllerTest, ASecondCatchInTheSameRoleBringsNoNewDecision) {
     Frames(90);
     EXPECT_EQ(ball.throws, 1) << "he keeps the ball";
     EXPECT_EQ(log.Count("IA DECISION"), 1u);
-    EXPECT_EQ(draws.size(), 1u);
+    EXPECT_EQ(DrawsSince(seed), 1u);
 
     // A new fielder role decides afresh.
     f->SetRole(std::make_unique<FielderRole>(f.object->transform()->position()));
@@ -316,7 +317,6 @@ TEST_F(AIControllerTest, ASecondCatchInTheSameRoleBringsNoNewDecision) {
 
 HoldingFielder AIControllerTest::CatchWithARunnerToFirst() {
     RegisterBases({{BasementPosition::First, {18, 0, 18}}});
-    DrawAt(Pick::Max);
     Figure runner = MakeFigure("Corredor", {10, 0, 10});
     liveGameStatus->AddOrUpdateRunnerTarget(engine::Ref<CharacterEntity>(runner.entity), BasementPosition::First);
     Figure f = Cpu("Fielder", {5, 0, 5});

@@ -112,11 +112,19 @@ TEST_F(RolesTest, TheSwingsEventStrikesWithPowerTimesTheAimAndTheRunnerRoleTakes
     Figure f = MakeFigure("Bateador", {20.f, 0.f, 0.f});  // still walking: no hand-over clip in the way
     BatterRole* batter = MakeBatter(f, {0.f, 0.f, 0.f});
     ball.state = BallState::Tossed;
-    // The turn manager's reaction to the hit, inside it: the batter becomes a runner.
+    // The turn manager's reaction to the hit, inside it: the batter becomes a runner. The batter
+    // role lives on to the end of the frame, but no longer hears the swing's event: a second one
+    // raised at once strikes nothing.
+    bool handedOver = false;
     ball.onHit = [&] {
+        if (handedOver) return;
+        handedOver = true;
         auto runner = std::make_unique<RunnerRole>();
         runner->SetTarget(BasementPosition::First, {25.f, 0.f, 25.f});
         f->SetRole(std::move(runner));
+        ball.state = BallState::Hovering;
+        f->RaiseOnHitTriggered();
+        ball.state = BallState::Hit;
     };
     batter->PerformHit({0.2828f, 0.2828f});
     EXPECT_EQ(ball.state, BallState::Hovering);
@@ -130,7 +138,6 @@ TEST_F(RolesTest, TheSwingsEventStrikesWithPowerTimesTheAimAndTheRunnerRoleTakes
     // Left mid-swing (its end event is 0.25 s away) unlocked: the runner shows his run at once.
     Frames(1);
     EXPECT_EQ(f.animator->CurrentStateName().rfind("Running", 0), 0u) << f.animator->CurrentStateName();
-    EXPECT_EQ(f->OnHitTriggeredCount(), 1u);
     ball.state = BallState::Hovering;
     f->RaiseOnHitTriggered();
     EXPECT_EQ(ball.hits, 1);

@@ -258,7 +258,8 @@ TEST_F(CharacterEntityTest, RelaysRunTheirHandlersInOrderAndAreInertWithoutListe
     f->RaiseOnHitTriggered();
     EXPECT_EQ(heard, (Calls{"a", "b", "b"}));
     f->RemoveOnHitTriggered(CharacterEntity::RelayHandler::Function(&b, 1, [] {}));
-    EXPECT_EQ(f->OnHitTriggeredCount(), 1u);  // only the empty handler is left
+    f->RaiseOnHitTriggered();  // only the empty handler is left
+    EXPECT_EQ(heard, (Calls{"a", "b", "b"}));
 
     // The clips' events reach the figure's relays through the animator.
     f->AddOnThrowTriggered(CharacterEntity::RelayHandler::Function(&a, 2, [&] { heard.push_back("throw"); }));
@@ -419,15 +420,28 @@ TEST_F(CharacterEntityTest, ADisabledFigureLeavesItsRoleQuietlyAndTakesItUpAgain
 }
 
 TEST_F(CharacterEntityTest, AFielderOfAnUnloadedSceneLeavesNoHandlerOnTheSharedChannel) {
+    auto handlers = [&] {
+        return std::make_pair(characterSignal->OnAssignBasementToCoverCount(), characterSignal->OnAssignPursuitBallCount());
+    };
+    const auto before = handlers();
     Figure f = MakeFigure("Fig", {0.f, 0.f, 0.f});
     f->SetController(CharacterControllerType::CPU);
     f->SetRole(std::make_unique<FielderRole>(engine::Vector3(5.f, 0.f, 5.f)));
-    CharacterEntity* gone = f.entity;
+    EXPECT_EQ(handlers(), std::make_pair(before.first + 1, before.second + 1));
     engine.NewScene("Next");  // the figure and its role are destroyed
     Frames(1);
-    // A handler left behind would run on a freed role (AddressSanitizer reports it).
-    characterSignal->RaiseAssignBasementToCover(gone, BasementPosition::First, {1.f, 0.f, 1.f});
-    characterSignal->RaiseAssignPursuitBall(gone, &ball);
+    EXPECT_EQ(handlers(), before);
+
+    // A fielder of the next scene takes its order.
+    BuildField();
+    Figure next = MakeFigure("Fig", {0.f, 0.f, 0.f});
+    next->SetController(CharacterControllerType::CPU);
+    auto role = std::make_unique<FielderRole>(engine::Vector3(5.f, 0.f, 5.f));
+    FielderRole* fielder = role.get();
+    next->SetRole(std::move(role));
+    characterSignal->RaiseAssignBasementToCover(next.entity, BasementPosition::First, {1.f, 0.f, 1.f});
+    EXPECT_EQ(fielder->CurrentState(), FielderState::CoveringBase);
+    EXPECT_EQ(next.agent->destination(), engine::Vector3(1.f, 0.f, 1.f));
 }
 
 TEST_F(CharacterEntityTest, AFigureWithoutRoleAndControllerOnlyKeepsItsReadOutsAndAnimation) {

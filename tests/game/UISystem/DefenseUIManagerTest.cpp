@@ -2,6 +2,7 @@
 // from its first frame on, and the manager's handlers exist exactly while it is enabled.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "Scripts/FieldSystem/Scriptables/BasementSignalScriptable.h"
@@ -105,10 +106,15 @@ TEST_F(DefenseUIManagerTest, WithoutAPanelShowAndHideDoNothing) {
 }
 
 TEST_F(DefenseUIManagerTest, HandlersExistExactlyWhileEnabled) {
+    auto channelHandlers = [&] { return std::make_pair(throwUI->OnShowThrowUICount(), throwUI->OnHideThrowUICount()); };
+    const auto onlyEmpty = std::make_pair(std::size_t{1}, std::size_t{1});
+    const auto one = std::make_pair(std::size_t{2}, std::size_t{2});
     DefenseUIManager* m = MakeManager();
     Frames(1);
     for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(channelHandlers(), one);
         m->SetEnabled(false);
+        EXPECT_EQ(channelHandlers(), onlyEmpty);
         for (engine::Button* b : buttons) EXPECT_EQ(b->onClick.Count(), 1u) << "only the empty handler";
         throwUI->RaiseShow();
         EXPECT_FALSE(panel->activeSelf()) << "a disabled manager hears nothing";
@@ -123,12 +129,11 @@ TEST_F(DefenseUIManagerTest, HandlersExistExactlyWhileEnabled) {
     throwUI->RaiseHide();
     EXPECT_FALSE(panel->activeSelf());
 
-    // Destroyed with the scene: nothing left on the shared channels.
+    // Destroyed with the scene: nothing of it left on the shared channel.
+    EXPECT_EQ(channelHandlers(), one);
     engine.NewScene("Empty");
     Frames(1);
-    throwUI->RaiseShow();
-    throwUI->RaiseHide();
-    SUCCEED();
+    EXPECT_EQ(channelHandlers(), onlyEmpty);
 }
 
 }  // namespace

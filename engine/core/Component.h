@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/core/FrameHooks.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -75,12 +76,15 @@ private:
     bool started_ = false;
     bool destroyed_ = false;  // hooks ran; memory waits for the end of the frame
     int executionOrder_ = 0;
+    unsigned char frameHooks_ = kAllFrameHooks;  // the per-frame hooks its type overrides
     std::uint64_t sceneOrder_ = 0;
 };
 
 }  // namespace engine
 
 #include "engine/core/GameObject.h"
+
+inline engine::Transform* engine::Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
 template <class T>
 T* engine::Component::GetComponent() const {

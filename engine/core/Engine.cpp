@@ -58,12 +58,12 @@ void Engine::Step(float unscaledDelta) {
     RunStarts();
     RunFixedSteps();
     Phase(FramePhase::UI);
-    RunHooks(&Component::Update);
+    RunHooks(kUpdateHook, &Component::Update);
     ResumeRoutines(WaitKind::NextFrame);
     Phase(FramePhase::Agents);
     Phase(FramePhase::Animators);
     Phase(FramePhase::CameraBrain);
-    RunHooks(&Component::LateUpdate);
+    RunHooks(kLateUpdateHook, &Component::LateUpdate);
     Phase(FramePhase::Render);
     ResumeRoutines(WaitKind::EndOfFrame);
     ProcessDestruction();
@@ -98,12 +98,15 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::RunHooks(void (Component::*hook)()) {
+void Engine::RunHooks(FrameHook which, void (Component::*hook)()) {
     Scene* s = scene_.get();
-    const std::vector<Component*> order = s->HookOrder();
-    for (Component* c : order) {
+    // Held, so components added or removed by the hooks leave this walk as it began.
+    const Scene::HookList order = s->HookOrder(which);
+    for (Component* c : *order) {
         if (scene_.get() != s) return;
-        if (Runnable(c) && c->HasStarted()) (c->*hook)();
+        if (c->started_ && c->enabled_ && !c->destroyed_ && c->IsAlive() && c->gameObject_ &&
+            c->gameObject_->activeInHierarchy())
+            (c->*hook)();
     }
 }
 
@@ -114,7 +117,7 @@ void Engine::RunFixedSteps() {
         time_.accumulator -= step;
         time_.fixedTime += step;
         time_.inFixedStep = true;
-        RunHooks(&Component::FixedUpdate);
+        RunHooks(kFixedUpdateHook, &Component::FixedUpdate);
         Phase(FramePhase::FixedStep);
         ++time_.fixedStepCount;
         ResumeRoutines(WaitKind::NextFixedStep);
@@ -226,6 +229,7 @@ void Engine::DestroyNow(Object* obj) {
             auto& sib = p->children_;
             sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
             go->transform()->parent_ = nullptr;
+            go->transform()->DropWorldPose();
         }
         Scene* s = go->scene();
         for (GameObject* g : tree) {

@@ -10,6 +10,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/core/TypeSlot.h"
 
 namespace engine {
 
@@ -60,16 +61,19 @@ public:
     // Layers are made on first use and run in the order they were made.
     template <class T>
     T& Module() {
-        auto it = moduleIndex_.find(std::type_index(typeid(T)));
-        if (it != moduleIndex_.end()) return static_cast<T&>(*modules_[it->second]);
-        modules_.push_back(std::make_unique<T>(*this));
-        moduleIndex_[std::type_index(typeid(T))] = modules_.size() - 1;
-        return static_cast<T&>(*modules_.back());
+        if (T* found = FindModule<T>()) return *found;
+        const std::size_t slot = TypeSlot<T>();
+        auto made = std::make_unique<T>(*this);
+        T& module = *made;
+        modules_.push_back(std::move(made));
+        if (slot >= moduleBySlot_.size()) moduleBySlot_.resize(slot + 1, nullptr);
+        moduleBySlot_[slot] = &module;
+        return module;
     }
     template <class T>
     T* FindModule() {
-        auto it = moduleIndex_.find(std::type_index(typeid(T)));
-        return it == moduleIndex_.end() ? nullptr : static_cast<T*>(modules_[it->second].get());
+        const std::size_t slot = TypeSlot<T>();
+        return slot < moduleBySlot_.size() ? static_cast<T*>(moduleBySlot_[slot]) : nullptr;
     }
 
     // Routines.
@@ -87,7 +91,7 @@ private:
     struct RoutineEntry;
     friend void detail::BeginWait(RoutineWait& w);
 
-    void RunHooks(void (Component::*hook)());
+    void RunHooks(FrameHook which, void (Component::*hook)());
     void RunStarts();
     void RunFixedSteps();
     void ResumeRoutines(WaitKind kind);
@@ -102,7 +106,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::vector<std::unique_ptr<Scene>> retiredScenes_;
     std::vector<std::unique_ptr<EngineModule>> modules_;
-    std::map<std::type_index, std::size_t> moduleIndex_;
+    std::vector<EngineModule*> moduleBySlot_;  // by TypeSlot
     SceneLoader sceneLoader_;
     std::string pendingScene_;
 

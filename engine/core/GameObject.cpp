@@ -25,9 +25,10 @@ GameObject::~GameObject() {
 
 bool GameObject::IsUsable(const Component* c) { return c->IsAlive() && !c->destroyed_; }
 
-void GameObject::Attach(std::unique_ptr<Component> c, std::type_index type) {
+void GameObject::Attach(std::unique_ptr<Component> c, std::type_index type, unsigned char frameHooks) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    raw->frameHooks_ = frameHooks;
     raw->executionOrder_ = TypeRegistry::Instance().ExecutionOrder(type);
     components_.push_back(std::move(c));
     if (scene_) scene_->Register(raw);
@@ -42,7 +43,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
     auto* c = dynamic_cast<Component*>(obj.get());
     if (!c) return nullptr;
     obj.release();
-    Attach(std::unique_ptr<Component>(c), type.type);
+    Attach(std::unique_ptr<Component>(c), type.type, type.frameHooks);
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/FrameHooks.h"
 #include "engine/core/Object.h"
 
 namespace engine {
@@ -48,7 +49,7 @@ public:
     T* AddComponent() {
         auto c = std::make_unique<T>();
         T* raw = c.get();
-        Attach(std::move(c), std::type_index(typeid(T)));
+        Attach(std::move(c), std::type_index(typeid(T)), FrameHooksOf<T>());
         return raw;
     }
     Component* AddComponent(const TypeInfo& type);
@@ -63,7 +64,7 @@ private:
     GameObject(Scene* scene, std::string name);
 
     static bool IsUsable(const Component* c);
-    void Attach(std::unique_ptr<Component> c, std::type_index type);
+    void Attach(std::unique_ptr<Component> c, std::type_index type, unsigned char frameHooks);
     void RefreshActiveInHierarchy();
 
     Scene* scene_;

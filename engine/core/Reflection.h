@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/AnimationCurve.h"
+#include "engine/core/FrameHooks.h"
 #include "engine/core/Gradient.h"
 #include "engine/core/LoadError.h"
 #include "engine/core/Math.h"
@@ -77,6 +78,7 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<ActionInfo> actions;
     int executionOrder = 0;
+    unsigned char frameHooks = kAllFrameHooks;  // components: the per-frame hooks the type overrides
     // Asset-creation menu entry.
     std::string menuFileName;
     std::string menuPath;
@@ -441,6 +443,7 @@ TypeInfo& RegisterType(std::string name) {
     info.name = std::move(name);
     info.type = std::type_index(typeid(T));
     info.kind = std::is_base_of_v<ScriptableObject, T> ? TypeKind::Asset : TypeKind::Component;
+    if constexpr (std::is_base_of_v<Component, T>) info.frameHooks = FrameHooksOf<T>();
     if constexpr (std::is_default_constructible_v<T>) info.create = [] { return std::unique_ptr<Object>(new T()); };
     TypeInfo& stored = TypeRegistry::Instance().Add(std::move(info));
     if constexpr (requires(TypeBuilder<T>& b) { T::Reflect(b); }) {

@@ -18,7 +18,7 @@ Scene::~Scene() {
     }
     objectOrder_.clear();
     components_.clear();
-    hookOrder_.clear();
+    for (HookList& list : hookOrder_) list.reset();
     while (!objects_.empty()) objects_.pop_back();
 }
 
@@ -50,14 +50,22 @@ GameObject* Scene::Find(std::string_view path) const {
     return nullptr;
 }
 
-const std::vector<Component*>& Scene::HookOrder() {
+const Scene::HookList& Scene::HookOrder(FrameHook hook) {
+    static constexpr FrameHook kHooks[3] = {kFixedUpdateHook, kUpdateHook, kLateUpdateHook};
     if (hookOrderDirty_) {
-        hookOrder_ = components_;
-        std::stable_sort(hookOrder_.begin(), hookOrder_.end(),
+        std::vector<Component*> all = components_;
+        std::stable_sort(all.begin(), all.end(),
                          [](const Component* a, const Component* b) { return a->executionOrder_ < b->executionOrder_; });
+        for (int i = 0; i < 3; ++i) {
+            auto list = std::make_shared<std::vector<Component*>>();
+            for (Component* c : all)
+                if (c->frameHooks_ & kHooks[i]) list->push_back(c);
+            hookOrder_[i] = std::move(list);
+        }
         hookOrderDirty_ = false;
     }
-    return hookOrder_;
+    const int i = hook == kFixedUpdateHook ? 0 : hook == kUpdateHook ? 1 : 2;
+    return hookOrder_[i];
 }
 
 void Scene::Register(Component* c) {

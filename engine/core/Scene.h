@@ -7,6 +7,9 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/FrameHooks.h"
+#include "engine/core/TypeSlot.h"
+
 namespace engine {
 
 class Engine;
@@ -39,8 +42,11 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
 
-    // Components in hook order (execution order, then scene order); rebuilt when it changes.
-    const std::vector<Component*>& HookOrder();
+    // Components whose type overrides `hook`, in hook order (execution order, then scene order);
+    // rebuilt when components come or go. A list handed out stays as it was while it is held, so
+    // a frame phase walks the components present when it began.
+    using HookList = std::shared_ptr<const std::vector<Component*>>;
+    const HookList& HookOrder(FrameHook hook);
     const std::vector<Component*>& ComponentsInSceneOrder() const { return components_; }
 
 private:
@@ -69,7 +75,7 @@ private:
     };
     template <class T>
     const std::vector<TypedEntry>& EntriesOf() const;
-    mutable std::map<std::type_index, TypeCache> typeCache_;
+    mutable std::vector<TypeCache> typeCache_;  // by TypeSlot
     std::uint64_t structureVersion_ = 0;
     void Adopt(GameObject* go);
     std::unique_ptr<GameObject> ReleaseObject(GameObject* go);
@@ -80,7 +86,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> objectOrder_;
     std::vector<Component*> components_;
-    std::vector<Component*> hookOrder_;
+    HookList hookOrder_[3];  // FixedUpdate, Update, LateUpdate
     bool hookOrderDirty_ = true;
     std::uint64_t nextOrder_ = 1;
 };
@@ -93,7 +99,9 @@ private:
 
 template <class T>
 const std::vector<engine::Scene::TypedEntry>& engine::Scene::EntriesOf() const {
-    TypeCache& cache = typeCache_[std::type_index(typeid(T))];
+    const std::size_t slot = TypeSlot<T>();
+    if (slot >= typeCache_.size()) typeCache_.resize(slot + 1);
+    TypeCache& cache = typeCache_[slot];
     if (cache.version != structureVersion_) {
         cache.entries.clear();
         for (GameObject* go : objectOrder_)

@@ -8,7 +8,13 @@ namespace engine {
 
 void Transform::Touch() {
     ++poseVersion_;
+    worldCached_ = 0;
     for (Transform* c : children_) c->Touch();
+}
+
+void Transform::DropWorldPose() {
+    worldCached_ = 0;
+    for (Transform* c : children_) c->DropWorldPose();
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -31,8 +37,16 @@ Matrix4x4 Transform::localToWorldMatrix() const {
 }
 Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Vector3 Transform::CachePosition() const {
+    worldPosition_ = parent_->TransformPoint(localPosition_);
+    worldCached_ |= kPositionCached;
+    return worldPosition_;
+}
+Quaternion Transform::CacheRotation() const {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    worldCached_ |= kRotationCached;
+    return worldRotation_;
+}
 Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void Transform::SetPosition(const Vector3& p) {

@@ -17,8 +17,14 @@ public:
     void SetLocalRotation(const Quaternion& q);
     void SetLocalScale(const Vector3& s);
 
-    Vector3 position() const;
-    Quaternion rotation() const;
+    Vector3 position() const {
+        if (!parent_) return localPosition_;
+        return (worldCached_ & kPositionCached) ? worldPosition_ : CachePosition();
+    }
+    Quaternion rotation() const {
+        if (!parent_) return localRotation_;
+        return (worldCached_ & kRotationCached) ? worldRotation_ : CacheRotation();
+    }
     Vector3 lossyScale() const;
     void SetPosition(const Vector3& p);
     void SetRotation(const Quaternion& q);
@@ -60,7 +66,11 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class Engine;
+    // A pose write: bumps the version and drops the cached world pose here and below.
     void Touch();
+    void DropWorldPose();
+    Vector3 CachePosition() const;
+    Quaternion CacheRotation() const;
 
     Vector3 localPosition_{0.f};
     Quaternion localRotation_{1, 0, 0, 0};
@@ -68,6 +78,12 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     std::uint64_t poseVersion_ = 0;
+    // World position and rotation, computed on first read after a pose write here or above, by the
+    // same arithmetic as a fresh read.
+    enum : unsigned char { kPositionCached = 1, kRotationCached = 2 };
+    mutable unsigned char worldCached_ = 0;
+    mutable Vector3 worldPosition_{0.f};
+    mutable Quaternion worldRotation_{1, 0, 0, 0};
 };
 
 }  // namespace engine

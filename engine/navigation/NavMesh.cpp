@@ -5,7 +5,9 @@
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -61,7 +63,35 @@ std::string CheckInput(const std::vector<glm::vec3>& vertices, const std::vector
 
 }  // namespace
 
-NavMesh::NavMesh() : mesh_(nullptr, FreeMesh), query_(nullptr, FreeQuery), filter_(nullptr, FreeFilter) {}
+// Figures ask for the nearest polygon of the same point frame after frame (a fixed spot they run
+// to, the end of their own path): a direct-mapped table of recent answers, keyed on the input bits.
+static_assert(sizeof(dtPolyRef) == sizeof(unsigned int), "NavMesh.h names polygon refs as unsigned int");
+
+struct NavMesh::NearestCache {
+    struct Entry {
+        std::uint32_t key[6];
+        bool used = false;
+        bool found = false;
+        dtPolyRef ref = 0;
+        glm::vec3 nearest{0.0f};
+    };
+    static constexpr std::size_t kSize = 256;
+    std::array<Entry, kSize> entries;
+
+    static void KeyOf(const glm::vec3& p, const glm::vec3& ext, std::uint32_t* key) {
+        const float in[6] = {p.x, p.y, p.z, ext.x, ext.y, ext.z};
+        std::memcpy(key, in, sizeof in);
+    }
+    static std::size_t Slot(const std::uint32_t* key) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (int i = 0; i < 6; ++i) h = (h ^ key[i]) * 0xBF58476D1CE4E5B9ull;
+        return static_cast<std::size_t>(h >> 56) % kSize;
+    }
+};
+
+NavMesh::NavMesh()
+    : nearest_(std::make_unique<NearestCache>()), mesh_(nullptr, FreeMesh), query_(nullptr, FreeQuery),
+      filter_(nullptr, FreeFilter) {}
 
 NavMesh::~NavMesh() = default;
 
@@ -194,12 +224,31 @@ std::unique_ptr<NavMesh> NavMesh::Build(const std::vector<glm::vec3>& vertices,
     return nav;
 }
 
+bool NavMesh::FindNearest(const glm::vec3& p, const glm::vec3& extents, dtPolyRef* ref, glm::vec3* nearest) const {
+    std::uint32_t key[6];
+    NearestCache::KeyOf(p, extents, key);
+    NearestCache::Entry& e = nearest_->entries[NearestCache::Slot(key)];
+    if (!e.used || std::memcmp(e.key, key, sizeof key) != 0) {
+        dtPolyRef found = 0;
+        glm::vec3 point(0.0f);
+        const bool ok = !dtStatusFailed(query_->findNearestPoly(&p.x, &extents.x, filter_.get(), &found, &point.x)) && found;
+        std::memcpy(e.key, key, sizeof key);
+        e.used = true;
+        e.found = ok;
+        e.ref = found;
+        e.nearest = point;
+    }
+    if (!e.found) return false;
+    *ref = e.ref;
+    *nearest = e.nearest;
+    return true;
+}
+
 bool NavMesh::ProjectPoint(glm::vec3 p, glm::vec3* out, glm::vec3 extents) const {
     if (!Finite(p) || !Finite(extents)) return false;
     dtPolyRef ref = 0;
     glm::vec3 nearest;
-    if (dtStatusFailed(query_->findNearestPoly(&p.x, &extents.x, filter_.get(), &ref, &nearest.x)) || ref == 0)
-        return false;
+    if (!FindNearest(p, extents, &ref, &nearest)) return false;
     if (out) *out = nearest;
     return true;
 }
@@ -209,10 +258,7 @@ bool NavMesh::FindPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>* c
     const glm::vec3 ext = kDefaultExtents;
     dtPolyRef startRef = 0, endRef = 0;
     glm::vec3 s, e;
-    if (dtStatusFailed(query_->findNearestPoly(&start.x, &ext.x, filter_.get(), &startRef, &s.x)) || !startRef)
-        return false;
-    if (dtStatusFailed(query_->findNearestPoly(&end.x, &ext.x, filter_.get(), &endRef, &e.x)) || !endRef)
-        return false;
+    if (!FindNearest(start, ext, &startRef, &s) || !FindNearest(end, ext, &endRef, &e)) return false;
 
     dtPolyRef polys[kMaxPathPolys];
     int npolys = 0;

@@ -48,8 +48,13 @@ public:
     static float PathLength(const std::vector<glm::vec3>& corners);
 
 private:
+    struct NearestCache;
     NavMesh();
+    // Detour's nearest-polygon query, answered again from a table when asked with the very same
+    // input: the mesh never changes once built, so the answer is the same.
+    bool FindNearest(const glm::vec3& p, const glm::vec3& extents, unsigned int* ref, glm::vec3* nearest) const;
 
+    std::unique_ptr<NearestCache> nearest_;
     std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh_;
     std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query_;
     std::unique_ptr<dtQueryFilter, void (*)(dtQueryFilter*)> filter_;

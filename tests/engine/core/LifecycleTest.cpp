@@ -36,6 +36,31 @@ public:
 };
 ENGINE_REGISTER_TYPE(EarlyProbe);
 
+// Types that override only some frame hooks: privately, or through a base between them and
+// Component. The frame calls each exactly the hooks it has.
+class PrivateUpdater : public engine::Component {
+public:
+    std::string tag = "u";
+    static void Reflect(engine::TypeBuilder<PrivateUpdater>& t) { t.Field("tag", &PrivateUpdater::tag); }
+
+private:
+    void Update() override { g_trace.push_back(tag + ".Update"); }
+};
+ENGINE_REGISTER_TYPE(PrivateUpdater);
+
+class LateMover : public engine::Component {
+public:
+    std::string tag = "m";
+    void LateUpdate() override { g_trace.push_back(tag + ".LateUpdate"); }
+};
+class InheritedLateMover : public LateMover {
+public:
+    // Spawns a Probe during its first frame: the new one waits for the next frame.
+    void Start() override { gameObject()->AddComponent<Probe>()->tag = "spawned"; }
+    static void Reflect(engine::TypeBuilder<InheritedLateMover>& t) { t.Field("tag", &InheritedLateMover::tag); }
+};
+ENGINE_REGISTER_TYPE(InheritedLateMover);
+
 class LifecycleTest : public testing_support::EngineTest {
 protected:
     void SetUp() override { g_trace.clear(); }
@@ -68,6 +93,31 @@ TEST_F(LifecycleTest, SceneLoadRunsAwakeAndOnEnableForAllBeforeAnyStart) {
 
     scene().Find("B")->SetActive(true);
     EXPECT_EQ(Take(), (V{"b.Awake", "b.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, EachTypeGetsTheFrameHooksItOverrides) {
+    const auto json = engine::Json::parse(R"({"objects": [
+        {"name": "A", "components": [{"type": "PrivateUpdater", "tag": "u1"}, {"type": "Probe", "tag": "a"}]},
+        {"name": "B", "components": [{"type": "InheritedLateMover", "tag": "m1"}]}
+    ]})");
+    std::string error;
+    auto s = engine::SceneLoader::LoadJson(engine, json, "T", "T.scene.json", &error);
+    ASSERT_TRUE(s) << error;
+    engine.ActivateScene(std::move(s));
+    // Added in code rather than loaded.
+    scene().CreateGameObject("C")->AddComponent<PrivateUpdater>()->tag = "u2";
+    scene().CreateGameObject("D")->AddComponent<InheritedLateMover>()->tag = "m2";
+    Take();
+
+    engine.Step(0.02f);  // one fixed step; the Probes spawned in Start start next frame
+    EXPECT_EQ(Take(), (V{"a.Start", "p.Awake", "p.OnEnable", "p.Awake", "p.OnEnable", "a.FixedUpdate", "u1.Update",
+                         "a.Update", "u2.Update", "a.LateUpdate", "m1.LateUpdate", "m2.LateUpdate"}));
+    engine.Step(0.02f);
+    // Hook order is the order components joined the scene.
+    EXPECT_EQ(Take(), (V{"spawned.Start", "spawned.Start", "a.FixedUpdate", "spawned.FixedUpdate",
+                         "spawned.FixedUpdate", "u1.Update", "a.Update", "u2.Update", "spawned.Update",
+                         "spawned.Update", "a.LateUpdate", "m1.LateUpdate", "m2.LateUpdate", "spawned.LateUpdate",
+                         "spawned.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, AddComponentAwakesInsideTheCallAndStartsNextFrame) {

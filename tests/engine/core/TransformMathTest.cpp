@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Math.h"
@@ -36,6 +37,46 @@ TEST_F(TransformTest, WorldAndLocalPoseThroughAParent) {
     c->SetPosition({10, 4, 0});
     ExpectNear(c->localPosition(), {0, 2, 0});
     ExpectNear(c->lossyScale(), {2, 2, 2});
+}
+
+// World reads are remembered until a pose write here or above: every kind of write, read back
+// at once, agrees with the matrix chain.
+TEST_F(TransformTest, WorldReadsFollowEveryWriteAbove) {
+    auto* grand = scene().CreateGameObject("G")->transform();
+    auto* parent = scene().CreateGameObject("P", grand)->transform();
+    auto* other = scene().CreateGameObject("O")->transform();
+    auto* child = scene().CreateGameObject("C", parent)->transform();
+    auto* leaf = scene().CreateGameObject("L", child)->transform();
+    child->SetLocalPosition({1, 2, 3});
+    child->SetLocalRotation(M::Euler({10, 20, 30}));
+    leaf->SetLocalPosition({0, 0, 2});
+    other->SetPosition({-5, 1, 0});
+    other->SetRotation(M::Euler({0, 45, 0}));
+    using Write = std::function<void()>;
+    const std::pair<const char*, Write> writes[] = {
+        {"grandparent moves", [&] { grand->SetPosition({4, 0, -2}); }},
+        {"grandparent turns", [&] { grand->SetRotation(M::Euler({0, 90, 0})); }},
+        {"parent scales", [&] { parent->SetLocalScale({2, 2, 2}); }},
+        {"parent moves locally", [&] { parent->SetLocalPosition({0, 3, 0}); }},
+        {"parent turns locally", [&] { parent->SetLocalRotation(M::Euler({30, 0, 0})); }},
+        {"child moves in world", [&] { child->SetPosition({7, 7, 7}); }},
+        {"child turns in world", [&] { child->SetRotation(M::Euler({0, 0, 60})); }},
+        {"child re-parented keeping locals", [&] { child->SetParent(other, false); }},
+        {"child re-parented keeping world", [&] { child->SetParent(grand, true); }},
+        {"child to the root", [&] { child->SetParent(nullptr, false); }},
+        {"child back under the parent", [&] { child->SetParent(parent, false); }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        (void)child->position(), (void)child->rotation(), (void)leaf->position(), (void)leaf->rotation();
+        write();
+        for (engine::Transform* t : {child, leaf}) {
+            const engine::Matrix4x4 m = t->localToWorldMatrix();
+            ExpectNear(t->position(), Vector3(m[3]));
+            ExpectNear(t->forward(), glm::normalize(Vector3(m[2])));
+            ExpectNear(t->up(), glm::normalize(Vector3(m[1])));
+        }
+    }
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {

@@ -87,6 +87,26 @@ TEST(NavMesh, ProjectPoint) {
     }
 }
 
+// Far more distinct points than the table of recent answers holds, asked twice in opposite orders,
+// mixed with points off the mesh: each gets its own answer.
+TEST(NavMesh, RepeatedProjectionsKeepTheirOwnAnswers) {
+    std::vector<glm::vec3> points;
+    for (float x = -17.0f; x <= 17.0f; x += 0.5f)
+        for (float z = -17.0f; z <= -6.0f; z += 0.5f) points.emplace_back(x, 3.0f, z);
+    const size_t onMesh = points.size();
+    for (float x = 30.0f; x < 60.0f; x += 1.0f) points.emplace_back(x, 0.0f, x);
+    ASSERT_GT(onMesh, 1000u);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t k = 0; k < points.size(); ++k) {
+            const size_t i = pass == 0 ? k : points.size() - 1 - k;
+            glm::vec3 out(-999.0f);
+            const bool found = TestField().ProjectPoint(points[i], &out);
+            ASSERT_EQ(found, i < onMesh) << "pass " << pass << " point " << i;
+            if (found) ExpectNear(out, {points[i].x, 0, points[i].z}, kEps);
+        }
+    }
+}
+
 TEST(NavMesh, FindPathAroundTheBox) {
     const struct {
         const char* name;

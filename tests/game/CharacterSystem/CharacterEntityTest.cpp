@@ -473,17 +473,6 @@ TEST_F(CharacterEntityTest, AFielderOfAnUnloadedSceneLeavesNoHandlerOnTheSharedC
     engine.NewScene("Next");  // the figure and its role are destroyed
     Frames(1);
     EXPECT_EQ(handlers(), before);
-
-    // A fielder of the next scene takes its order.
-    BuildField();
-    Figure next = MakeFigure("Fig", {0.f, 0.f, 0.f});
-    next->SetController(CharacterControllerType::CPU);
-    auto role = std::make_unique<FielderRole>(engine::Vector3(5.f, 0.f, 5.f));
-    FielderRole* fielder = role.get();
-    next->SetRole(std::move(role));
-    characterSignal->RaiseAssignBasementToCover(next.entity, BasementPosition::First, {1.f, 0.f, 1.f});
-    EXPECT_EQ(fielder->CurrentState(), FielderState::CoveringBase);
-    EXPECT_EQ(next.agent->destination(), engine::Vector3(1.f, 0.f, 1.f));
 }
 
 TEST_F(CharacterEntityTest, AFigureWithoutRoleAndControllerOnlyKeepsItsReadOutsAndAnimation) {

@@ -14,9 +14,6 @@
 
 namespace {
 
-// The scene a window opens with.
-constexpr const char* FirstScene = "Match";
-
 // A command-line mistake; the message says what is wrong.
 constexpr int kUsageError = 64;
 // Most innings a headless match may be asked for (its frame limit grows with them).
@@ -43,7 +40,7 @@ int main(int argc, char** argv) {
     bool headless = false;
     bool cpuVsCpu = false;
     engine::HeadlessOptions options;
-    options.scene = "FieldTest";
+    options.scene = "MainMenu";  // the program starts at the main menu, in a window and headless
     std::uint32_t seed = 0;
     int innings = 0;
     std::string assets;
@@ -84,7 +81,6 @@ int main(int argc, char** argv) {
         window.width = w;
         window.height = h;
     }
-    if (!headless && !*sceneOpt) options.scene = FirstScene;
     if (cpuVsCpu) {
         Tarrowind::GameSystem::Managers::HeadlessMatch::Configure(
             options, *inningsOpt ? std::optional<int>(innings) : std::nullopt);

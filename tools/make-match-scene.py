@@ -7,10 +7,11 @@ change and commit both files:
 
     tools/make-match-scene.py [output]
 """
-import json
 import math
 import pathlib
 import sys
+
+from scenefile import asset, compact, obj, rect, stretch
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "Assets" / "Scenes" / "Match.scene.json"
@@ -72,23 +73,6 @@ CHANNELS = {
 }
 
 
-def obj(path):
-    return {"object": path}
-
-
-def asset(ident):
-    return {"asset": ident}
-
-
-def rect(anchor, pivot, size, pos):
-    return {"type": "RectTransform", "anchorMin": anchor, "anchorMax": anchor, "pivot": pivot,
-            "sizeDelta": size, "anchoredPosition": pos}
-
-
-def stretch():
-    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
-
-
 def label(name, anchor, pivot, size, pos, text, font=36, color=None, align=None):
     text_component = {"type": "Text", "text": text, "fontSize": font}
     if color:
@@ -98,10 +82,15 @@ def label(name, anchor, pivot, size, pos, text, font=36, color=None, align=None)
     return {"name": name, "components": [rect(anchor, pivot, size, pos), text_component]}
 
 
-def button(name, anchor, pivot, size, pos, caption, active=True):
-    o = {"name": name, "components": [rect(anchor, pivot, size, pos), {"type": "Image", "color": [1, 1, 1, 0.85]},
-                                      {"type": "Button"}],
-         "children": [label("Label", [0.5, 0.5], [0.5, 0.5], size, [0, 0], caption, 32, [0.1, 0.1, 0.1, 1], "MiddleCenter")]}
+def button(name, anchor, pivot, size, pos, caption, active=True, sprite=None, caption_shift=0):
+    # A panel stretched to the button: the wide one for long buttons, so the rounded ends stay round.
+    sprite = sprite or ("UI/PanelWide.png" if size[0] >= 3 * size[1] else "UI/Panel.png")
+    o = {"name": name, "components": [rect(anchor, pivot, size, pos),
+                                      {"type": "Image", "sprite": sprite, "color": [1, 1, 1, 0.85]},
+                                      {"type": "Button"},
+                                      {"type": "ButtonClickSound", "clip": asset("UIClick"), "audioSource": obj("Canvas")}],
+         "children": [label("Label", [0.5, 0.5], [0.5, 0.5], size, [caption_shift, 0], caption, 32, [0.1, 0.1, 0.1, 1],
+                            "MiddleCenter")]}
     if not active:
         o["active"] = False
     return o
@@ -184,7 +173,7 @@ def ball():
              {"type": "TrailRenderer", "emitting": False, "time": 1, "width": 0.02},
              {"type": "AudioSource"},
              {"type": "BallView", "ballMass": BALL_MASS, "bounceMultiplier": BOUNCE, "groundFriction": GROUND_FRICTION, "ballTrail": obj("Ball"), "bounceEffect": obj("BounceEffect"),
-              "audioSource": obj("Ball")},
+              "audioSource": obj("Ball"), "bounceSound": asset("BallBounce"), "hitSound": asset("BallStrike")},
              {"type": "BallController", "ballStateSignal": asset("BallStateSignal"),
               "handCamera": obj("HandCamera"), "ballCamera": obj("BallCamera"),
               "modificationInc": [0, 0, 1], "tossUpwardForce": TOSS_IMPULSE, "constrainToVertical": True,
@@ -226,9 +215,11 @@ def figure(team, index):
         "children": [
             {"name": "Hand", "position": [0.3, 1.0, 0]},
             {"name": "Indicator", "position": [0, 2.3, 0], "active": False,
-             "components": [{"type": "SpriteRenderer", "color": [1, 0.9, 0.1, 1]}]},
+             "components": [{"type": "SpriteRenderer", "color": [1, 0.9, 0.1, 1],
+                             "sprite": {"file": "UI/Indicator.png", "pivot": [0.5, 0], "pixelsPerUnit": 100}}]},
             {"name": "SwipeHint", "position": [0, 2.8, 0],
-             "components": [{"type": "SpriteRenderer", "color": [1, 1, 1, 0.8]}]},
+             "components": [{"type": "SpriteRenderer", "color": [1, 1, 1, 0.8],
+                             "sprite": {"file": "UI/SwipeHint.png", "pivot": [0.5, 0], "pixelsPerUnit": 100}}]},
         ],
     }
 
@@ -253,7 +244,7 @@ def canvas():
         label("Inning", top, [0.5, 1], [300, 50], [0, -20], "Inning #1", 36, align="UpperCenter"),
     ]
     pause = [
-        button("PauseButton", top, [0.5, 1], [160, 60], [0, -80], "Pausa"),
+        button("PauseButton", top, [0.5, 1], [160, 60], [0, -80], "Pausa", sprite="UI/PauseButton.png", caption_shift=18),
         {"name": "PauseMenu", "active": False,
          "components": [stretch(), {"type": "Image", "color": [0, 0, 0, 0.6]}],
          "children": [button("ContinueButton", [0.5, 0.5], [0.5, 0.5], [360, 90], [0, 60], "Continuar"),
@@ -264,7 +255,8 @@ def canvas():
         "components": [stretch(), {"type": "Image", "color": [0, 0, 0, 0.75]}],
         "children": [
             {"name": "ResultImage", "components": [rect([0.5, 0.5], [0.5, 0.5], [256, 256], [0, 150]),
-                                                   {"type": "Image"}]},
+                                                   # A tie keeps this picture: the director sets one only for a win or a loss.
+                                                   {"type": "Image", "sprite": "UI/ResultTie.png"}]},
             label("WinnerText", [0.5, 0.5], [0.5, 0.5], [1400, 80], [0, -40], "", 56, align="MiddleCenter"),
             button("RestartButton", [0.5, 0.5], [0.5, 0.5], [360, 90], [0, -180], "Reiniciar"),
         ],
@@ -293,10 +285,10 @@ def canvas():
     }]
     joystick = [{
         "name": "Joystick", "active": False,
-        "components": [rect([0, 0], [0, 0], [300, 300], [60, 60]), {"type": "Image", "color": [1, 1, 1, 0.3]},
+        "components": [rect([0, 0], [0, 0], [300, 300], [60, 60]), {"type": "Image", "sprite": "UI/JoystickBase.png", "color": [1, 1, 1, 0.9]},
                        {"type": "Joystick", "handle": obj("Canvas/Joystick/Handle")}],
         "children": [{"name": "Handle", "components": [rect([0.5, 0.5], [0.5, 0.5], [120, 120], [0, 0]),
-                                                       {"type": "Image", "color": [1, 1, 1, 0.7]}]}],
+                                                       {"type": "Image", "sprite": "UI/JoystickKnob.png", "color": [1, 1, 1, 0.9]}]}],
     }]
     aim = [
         {"name": "Aim", "components": [stretch(),
@@ -317,7 +309,8 @@ def canvas():
     return [{"name": "Canvas",
              # Laid out at 1920x1080 and scaled with the window from there.
              "components": [{"type": "Canvas", "renderMode": "ScreenSpaceOverlay", "scaleFactor": 1,
-                             "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}],
+                             "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5},
+                            {"type": "AudioSource"}],
              "children": aim + hud + throw_panel + joystick + pause + game_over}]
 
 
@@ -495,17 +488,6 @@ def scene():
 
 # ---- writing --------------------------------------------------------------------------------
 
-def compact(value, indent=0):
-    """JSON with short lists and small objects kept on one line."""
-    flat = json.dumps(value, ensure_ascii=False)
-    if len(flat) + indent <= 110 or not isinstance(value, (dict, list)):
-        return flat
-    pad = " " * (indent + 2)
-    if isinstance(value, list):
-        items = [pad + compact(v, indent + 2) for v in value]
-        return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
-    items = [pad + json.dumps(k, ensure_ascii=False) + ": " + compact(v, indent + 2) for k, v in value.items()]
-    return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
 
 
 def main():

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/animation/AnimationSystem.h"
+#include "engine/audio/AudioLibrary.h"
 #include "engine/core/AssetRegistry.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -11,6 +12,7 @@
 #include "engine/render/ShaderLibrary.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/graph/RendererSystem.h"
+#include "engine/video/VideoSystem.h"
 
 namespace engine {
 
@@ -49,7 +51,9 @@ int LoadGame(Engine& engine, const HeadlessOptions& o) {
     // Controllers are read while the data assets load, so the folder is set first.
     engine.Module<AnimationSystem>().SetDirectory(root / "Animation");
     engine.Module<SpriteLibrary>().SetDirectory(root / "Art");
+    engine.Module<AudioLibrary>().SetDirectory(root / "Audio");
     engine.Module<ShaderLibrary>().SetDirectory(root / "Shaders");
+    engine.Module<VideoSystem>().SetDirectory(root / "Video");
     std::string error;
     if (!engine.assets().LoadDirectory(root / "Data", &error)) {
         Debug::LogError(error);

@@ -13,7 +13,7 @@ struct HeadlessOptions {
     std::string scene;
     int frames = 600;
     std::optional<std::uint32_t> seed;
-    std::filesystem::path assetsRoot;  // holds Data/ and Scenes/
+    std::filesystem::path assetsRoot;  // holds Data/, Scenes/, Animation/, Art/ and Video/
     float frameDelta = 1.f / 60.f;
     bool colours = false;
     // Called once the scene is active, before the first frame (set-up such as scripted input).

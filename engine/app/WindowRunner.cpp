@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/app/SdlInputSource.h"
+#include "engine/audio/AudioBackend.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
@@ -19,6 +20,7 @@
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/render/gl/GlRenderBackend.h"
+#include "engine/video/VideoSystem.h"
 
 namespace engine {
 
@@ -77,6 +79,9 @@ int RunScreenshot(const HeadlessOptions& game, const WindowOptions& w) {
     int status = 0;
     {
         Engine engine;
+        // The intro is decoded, and the picture shows the frame due at the shot.
+        engine.Module<VideoSystem>().SetDecodeFrames(true);
+        engine.Module<VideoSystem>().SetExactFrames(true);
         if (const int s = LoadGame(engine, game); s != 0) return s;
         RenderPipeline& pipeline = engine.Module<RenderPipeline>();
         const int frames = std::max(w.frames.value_or(120), 1);
@@ -118,9 +123,12 @@ int RunWindowed(const HeadlessOptions& game, const WindowOptions& w) {
     surface(nullptr);
 
     Engine engine;
+    engine.Module<VideoSystem>().SetDecodeFrames(true);
     if (const int s = LoadGame(engine, game); s != 0) return s;
     RenderPipeline& pipeline = engine.Module<RenderPipeline>();
     SdlInputSource input(engine.Module<InputSystem>());
+    // Without a sound device the game plays on, silent, after one warning.
+    AudioBackend::OpenDevice();
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool running = true;
@@ -146,6 +154,7 @@ int RunWindowed(const HeadlessOptions& game, const WindowOptions& w) {
         }
     }
     pipeline.SetBackend(nullptr);
+    AudioBackend::CloseDevice();
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioSource.h"
 
+#include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/HeadlessAudio.h"
 #include "engine/core/Math.h"
@@ -15,6 +16,7 @@ void AudioSource::PlayOneShot(const AudioClip* clip, float volumeScale) {
     if (!clip) return;
     oneShots_.push_back({clip, volumeScale});
     HeadlessAudio::Get().RecordOneShot(*this, *clip, volume_ * volumeScale);
+    AudioBackend::Play(*clip, volume_ * volumeScale);
 }
 
 ENGINE_REGISTER_TYPE(AudioSource);

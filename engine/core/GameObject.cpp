@@ -47,6 +47,12 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
     return c;
 }
 
+std::string GameObject::Path() const {
+    std::string path = name();
+    for (const Transform* t = transform_->parent(); t; t = t->parent()) path = t->gameObject()->name() + "/" + path;
+    return path;
+}
+
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     activeSelf_ = value;

@@ -1,5 +1,7 @@
 #include "engine/render/ShaderLibrary.h"
 
+#include "engine/core/AssetFolder.h"
+
 #include <fmt/format.h>
 
 #include <fstream>
@@ -8,16 +10,7 @@
 namespace engine {
 
 ShaderLibrary::ShaderLibrary(Engine&) {
-    std::error_code ec;
-    if (std::filesystem::is_directory("Assets/Shaders", ec)) {
-        directory_ = "Assets/Shaders";
-    } else {
-#ifdef QUORREL_SOURCE_DIR
-        directory_ = std::filesystem::path(QUORREL_SOURCE_DIR) / "Assets" / "Shaders";
-#else
-        directory_ = "Assets/Shaders";
-#endif
-    }
+    directory_ = DefaultAssetFolder("Shaders");
 }
 
 void ShaderLibrary::SetDirectory(std::filesystem::path dir) {

@@ -1,5 +1,7 @@
 #include "engine/render/SpriteLibrary.h"
 
+#include "engine/core/AssetFolder.h"
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO_FAILURE_STRINGS
@@ -13,16 +15,7 @@
 namespace engine {
 
 SpriteLibrary::SpriteLibrary(Engine&) {
-    std::error_code ec;
-    if (std::filesystem::is_directory("Assets/Art", ec)) {
-        directory_ = "Assets/Art";
-    } else {
-#ifdef QUORREL_SOURCE_DIR
-        directory_ = std::filesystem::path(QUORREL_SOURCE_DIR) / "Assets" / "Art";
-#else
-        directory_ = "Assets/Art";
-#endif
-    }
+    directory_ = DefaultAssetFolder("Art");
 }
 
 void SpriteLibrary::SetDirectory(std::filesystem::path dir) {

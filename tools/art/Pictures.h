@@ -13,5 +13,6 @@ bool Save(const Raster& picture, const std::filesystem::path& dir, const std::st
 
 bool DrawField(const std::filesystem::path& dir);
 bool DrawFigures(const std::filesystem::path& dir);
+bool DrawInterface(const std::filesystem::path& dir);
 
 }  // namespace art

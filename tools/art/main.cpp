@@ -28,6 +28,6 @@ int main(int argc, char** argv) {
     const std::filesystem::path fallback = "Assets/Art";
 #endif
     const std::filesystem::path dir = argc > 1 ? std::filesystem::path(argv[1]) : fallback;
-    const bool ok = art::DrawField(dir) && art::DrawFigures(dir);
+    const bool ok = art::DrawField(dir) && art::DrawFigures(dir) && art::DrawInterface(dir);
     return ok ? 0 : 1;
 }

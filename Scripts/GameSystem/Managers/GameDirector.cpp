@@ -30,12 +30,6 @@ constexpr double kOpeningDelay = 2.0;  // s from the set-up to the first batter
 // Listener tags, one per button and turn-manager event.
 enum Tag : int { kPause = 1, kContinue, kRestart, kMainMenu, kScored, kOut };
 
-std::string ObjectPath(const engine::GameObject& object) {
-    std::string path = object.name();
-    for (const engine::Transform* t = object.transform()->parent(); t; t = t->parent())
-        path = t->gameObject()->name() + "/" + path;
-    return path;
-}
 }  // namespace
 
 void GameDirector::Reflect(engine::TypeBuilder<GameDirector>& t) {
@@ -121,22 +115,16 @@ void GameDirector::Unsubscribe() {
 
 std::string GameDirector::CheckScene() const {
     const std::string scene = gameObject()->scene() ? gameObject()->scene()->name() : std::string();
-    const std::string here = fmt::format("{}: object '{}', component 'GameDirector'", scene, ObjectPath(*gameObject()));
-    const struct {
-        const char* field;
-        const TeamSettingScriptable* setting;
-    } settings[] = {{"teamASettings", teamASettings}, {"teamBSettings", teamBSettings}};
-    for (const auto& s : settings) {
-        if (!s.setting) return fmt::format("{}, field '{}': missing required reference", here, s.field);
-        if (!s.setting->TeamCharacterStat)
-            return fmt::format("{}, field '{}': team setting '{}' has no TeamCharacterStat", here, s.field, s.setting->name());
-    }
+    const std::string here = fmt::format("{}: object '{}', component 'GameDirector'", scene, gameObject()->Path());
+    for (const std::string& error : {TeamSettingScriptable::CheckForMatch(teamASettings, here, "teamASettings"),
+                                     TeamSettingScriptable::CheckForMatch(teamBSettings, here, "teamBSettings")})
+        if (!error.empty()) return error;
     if (!turnManager) return fmt::format("{}, field 'turnManager': missing required reference", here);
     const TeamManager* teams = teamManager.get();
     if (!teams) return fmt::format("{}, field 'teamManager': missing required reference", here);
     std::string error;
     if (!teams->CheckRosters(&error))
-        return fmt::format("{}: object '{}', component 'TeamManager', {}", scene, ObjectPath(*teams->gameObject()), error);
+        return fmt::format("{}: object '{}', component 'TeamManager', {}", scene, teams->gameObject()->Path(), error);
     return {};
 }
 

@@ -158,6 +158,8 @@ void GlGraphBackend::DrawFullScreen(const Material& material, int shaderPass) {
     ++draws_;
 }
 
+void GlGraphBackend::Finish() { glFinish(); }
+
 void GlGraphBackend::EndRasterPass() {
     if (RenderTarget* t = Target(current_)) t->Resolve();
     current_ = 0;

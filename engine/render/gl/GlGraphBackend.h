@@ -39,6 +39,8 @@ public:
     void EndRasterPass() override;
 
     int draws() const { return draws_; }
+    // Waits until the GPU has run every command given so far (for timing).
+    static void Finish();
 
 private:
     struct Entry {

@@ -3,19 +3,35 @@
 #include "engine/core/AssetRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/gl/GlDevice.h"
+#include "engine/render/gl/GlGraphBackend.h"
 #include "engine/render/graph/FrameData.h"
 #include "engine/render/graph/RenderPass.h"
 #include "engine/render/graph/RendererData.h"
 
 namespace engine {
 
+// The pipeline holds this; it forwards to the system while the system lives.
+struct RendererSystem::Injection : RenderInjection {
+    RendererSystem* system;
+    explicit Injection(RendererSystem* s) : system(s) {}
+    void AfterOpaques(CameraRenderContext& context) override {
+        if (system) system->AfterOpaques(context);
+    }
+};
+
 RendererSystem::RendererSystem(Engine& engine)
-    : engine_(engine), pool_(std::make_unique<TexturePool>(headless_)), graph_(std::make_unique<RenderGraph>(*pool_)) {}
+    : engine_(engine), pool_(std::make_unique<TexturePool>(headless_)), graph_(std::make_unique<RenderGraph>(*pool_)) {
+    injection_ = std::make_shared<Injection>(this);
+    engine.Module<RenderPipeline>().AddInjection(injection_);
+}
 
 RendererSystem::~RendererSystem() {
+    injection_->system = nullptr;
     graph_.reset();
-    for (auto& [id, c] : cameraColours_) headless_.DestroyTexture(c.texture);
     pool_.reset();
+    glOwn_.reset();
 }
 
 void RendererSystem::SetRendererData(RendererData* data) {
@@ -34,15 +50,24 @@ Renderer* RendererSystem::renderer() {
     return renderer_.get();
 }
 
-void RendererSystem::SetBackend(RenderGraphBackend* backend) {
-    RenderGraphBackend* next = backend ? backend : &headless_;
-    if (next == backend_) return;
+void RendererSystem::Use(RenderGraphBackend* backend) {
+    if (backend == backend_) return;
     graph_.reset();
     pool_.reset();
-    backend_ = next;
-    frame_ = -1;
+    backend_ = backend;
     pool_ = std::make_unique<TexturePool>(*backend_);
     graph_ = std::make_unique<RenderGraph>(*pool_);
+    backend_->BeginFrame();
+}
+
+void RendererSystem::SetBackend(RenderGraphBackend* backend) {
+    manual_ = backend;
+    Use(backend ? backend : &headless_);
+}
+
+void RendererSystem::SetGlBackend(gl::GlGraphBackend* backend) {
+    if (backend_ == glGiven_ || backend_ == glOwn_.get()) Use(&headless_);
+    glGiven_ = backend;
 }
 
 void RendererSystem::SyncFrame() {
@@ -50,8 +75,18 @@ void RendererSystem::SyncFrame() {
     if (now == frame_) return;
     if (frame_ >= 0) pool_->EndFrame();
     frame_ = now;
+    passesThisFrame_ = 0;
     backend_->BeginFrame();
     if (backend_ != &headless_) headless_.BeginFrame();
+    for (auto it = cameraColours_.begin(); it != cameraColours_.end();) {
+        if (it->second.seen) {
+            it->second.seen = false;
+            ++it;
+        } else {
+            headless_.DestroyTexture(it->second.texture);
+            it = cameraColours_.erase(it);
+        }
+    }
     if (Renderer* r = renderer()) r->RefreshIfChanged();
 }
 
@@ -70,43 +105,54 @@ int RendererSystem::RenderCamera(Camera& camera, const TextureDesc& target, Back
     frame.resourceData.activeColorTexture = graph_->ImportTexture(target, colour);
     const int recorded = r->RecordPasses(point, *graph_, frame);
     graph_->Execute();
+    passesThisFrame_ += recorded;
     return recorded;
 }
 
-TextureDesc RendererSystem::HeadlessTarget(const Camera& camera) {
+TextureDesc RendererSystem::TargetOf(const CameraTargetDescription& target) {
     TextureDesc d;
     d.name = "CameraColor";
-    d.width = std::max(camera.pixelWidth(), 1);
-    d.height = std::max(camera.pixelHeight(), 1);
-    d.colorFormat = GraphicsFormat::RGBA8;
-    d.msaaSamples = 1;
-    d.depthBufferBits = 24;
+    d.width = std::max(target.width, 1);
+    d.height = std::max(target.height, 1);
+    d.colorFormat = target.colorFormat == RenderColorFormat::RGBA16F ? GraphicsFormat::RGBA16F : GraphicsFormat::RGBA8;
+    d.msaaSamples = std::max(target.samples, 1);
+    d.depthBufferBits = target.depth ? 24 : 0;
     return d;
 }
 
-void RendererSystem::RunPhase(FramePhase phase, Engine& engine) {
-    if (phase != FramePhase::Render || drivenByPipeline_ || backend_ != &headless_) return;
-    SyncFrame();
-    if (renderer()) {
-        for (auto& [id, c] : cameraColours_) c.seen = false;
-        for (Camera* camera : engine.scene().FindObjectsOfType<Camera>()) {
-            if (!camera->isActiveAndEnabled()) continue;
-            const TextureDesc target = HeadlessTarget(*camera);
-            CameraColour& c = cameraColours_[camera->GetInstanceID()];
-            if (!c.texture || !c.desc.SameResource(target)) {
-                if (c.texture) headless_.DestroyTexture(c.texture);
-                c.desc = target;
-                c.texture = headless_.CreateTexture(target);
-            }
-            c.seen = true;
-            RenderCamera(*camera, target, c.texture, RenderPassEvent::AfterRenderingOpaques);
-        }
-        std::erase_if(cameraColours_, [&](auto& e) {
-            if (e.second.seen) return false;
-            headless_.DestroyTexture(e.second.texture);
-            return true;
-        });
+BackendTexture RendererSystem::HeadlessColour(const Camera& camera, const TextureDesc& target) {
+    CameraColour& c = cameraColours_[camera.GetInstanceID()];
+    if (!c.texture || !c.desc.SameResource(target)) {
+        if (c.texture) headless_.DestroyTexture(c.texture);
+        c.desc = target;
+        c.texture = headless_.CreateTexture(target);
     }
+    c.seen = true;
+    return c.texture;
+}
+
+void RendererSystem::AfterOpaques(CameraRenderContext& context) {
+    if (manual_) return;
+    const TextureDesc target = TargetOf(context.target);
+    BackendTexture colour = 0;
+    if (context.activeColor && gl::Device::Current()) {
+        gl::GlGraphBackend* gl = glGiven_;
+        if (!gl) {
+            if (!glOwn_ || glDevice_ != gl::Device::Current()) {
+                if (backend_ == glOwn_.get()) Use(&headless_);
+                glOwn_ = std::make_unique<gl::GlGraphBackend>(*gl::Device::Current());
+                glDevice_ = gl::Device::Current();
+            }
+            gl = glOwn_.get();
+        }
+        Use(gl);
+        colour = gl->Import(*context.activeColor);
+    } else {
+        Use(&headless_);
+        SyncFrame();
+        colour = HeadlessColour(context.camera, target);
+    }
+    RenderCamera(context.camera, target, colour, RenderPassEvent::AfterRenderingOpaques);
 }
 
 }  // namespace engine

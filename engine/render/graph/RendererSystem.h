@@ -1,12 +1,13 @@
 #pragma once
 // The renderer features of the run: the renderer made from the renderer asset, the render graph
-// and its texture pool. For every camera frame the render pipeline calls RenderCamera at each
-// schedule point with the camera's target; without a pipeline that draws (headless) the system
-// does it itself in the render phase, against the recording backend.
+// and its texture pool. The render pipeline calls it for every camera after the camera's opaque
+// geometry; with a GL backend the graph executes on GL (the camera's colour imported), headless
+// on the recording backend. Tests and benchmarks may instead drive RenderCamera themselves.
 #include <map>
 #include <memory>
 
 #include "engine/core/EngineModule.h"
+#include "engine/render/RenderInjection.h"
 #include "engine/render/graph/HeadlessGraphBackend.h"
 #include "engine/render/graph/RenderGraph.h"
 #include "engine/render/graph/RenderPassEvent.h"
@@ -17,9 +18,14 @@ namespace engine {
 
 class Camera;
 class RendererData;
+namespace gl {
+class Device;
+class GlGraphBackend;
+}  // namespace gl
 
 class RendererSystem : public EngineModule {
 public:
+    // Registers with the engine's render pipeline.
     explicit RendererSystem(Engine& engine);
     ~RendererSystem() override;
 
@@ -29,39 +35,48 @@ public:
     // Made (with its features created) on first use; null without a renderer asset.
     Renderer* renderer();
 
-    // The backend the graph executes on; null goes back to the recording one. Pooled textures of the
-    // old backend are destroyed.
+    // Drives the graph by hand on `backend` (not owned): the pipeline's calls are then ignored and
+    // the caller calls RenderCamera. Null goes back to following the pipeline.
     void SetBackend(RenderGraphBackend* backend);
+    // The GL graph backend the pipeline's GL frames use (not owned); null: one of its own, made on
+    // the current device.
+    void SetGlBackend(gl::GlGraphBackend* backend);
     HeadlessGraphBackend& headless() { return headless_; }
-    // A pipeline that draws calls RenderCamera itself; the render phase then does nothing here.
-    void SetDrivenByPipeline(bool driven) { drivenByPipeline_ = driven; }
 
-    // One camera at one schedule point: features enqueue, passes record, the graph executes.
-    // The first camera of a frame ends the frame before (idle pooled textures go) and refreshes the
+    // One camera at one schedule point: features enqueue, passes record, the graph executes. The
+    // first camera of a frame ends the frame before (idle pooled textures go) and refreshes the
     // renderer when its asset changed. Returns the number of passes recorded.
     int RenderCamera(Camera& camera, const TextureDesc& target, BackendTexture colour, RenderPassEvent point);
-
-    void RunPhase(FramePhase phase, Engine& engine) override;
+    // Passes recorded in the current frame, over every camera.
+    int passesThisFrame() const { return passesThisFrame_; }
 
     TexturePool& pool() { return *pool_; }
     const RenderGraph& graph() const { return *graph_; }
-    // The target description of a camera drawn by the recording backend.
-    static TextureDesc HeadlessTarget(const Camera& camera);
+    static TextureDesc TargetOf(const CameraTargetDescription& target);
 
 private:
+    struct Injection;
+    void AfterOpaques(CameraRenderContext& context);
+    void Use(RenderGraphBackend* backend);
     void SyncFrame();
+    BackendTexture HeadlessColour(const Camera& camera, const TextureDesc& target);
 
     Engine& engine_;
+    std::shared_ptr<Injection> injection_;
     RendererData* data_ = nullptr;
     bool dataChosen_ = false;
     std::unique_ptr<Renderer> renderer_;
     HeadlessGraphBackend headless_;
     RenderGraphBackend* backend_ = &headless_;
+    RenderGraphBackend* manual_ = nullptr;
+    gl::GlGraphBackend* glGiven_ = nullptr;
+    std::unique_ptr<gl::GlGraphBackend> glOwn_;
+    gl::Device* glDevice_ = nullptr;
     std::unique_ptr<TexturePool> pool_;
     std::unique_ptr<RenderGraph> graph_;
-    bool drivenByPipeline_ = false;
     std::int64_t frame_ = -1;
-    // Headless camera colours, by camera instance; dropped when a frame did not render the camera.
+    int passesThisFrame_ = 0;
+    // Headless camera colours, by camera instance; dropped after a frame that did not render them.
     struct CameraColour {
         TextureDesc desc;
         BackendTexture texture = 0;

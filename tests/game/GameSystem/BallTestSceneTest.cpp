@@ -5,6 +5,7 @@
 #include "Scripts/GameSystem/Controllers/BallController.h"
 #include "Scripts/GameSystem/Views/BallView.h"
 #include "engine/app/HeadlessRunner.h"
+#include "engine/audio/HeadlessAudio.h"
 #include "engine/core/AssetRegistry.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneLoader.h"
@@ -91,6 +92,25 @@ TEST_F(BallTestSceneTest, StruckBallFliesWithItsCameraAndShadowAndSettles) {
     EXPECT_GT(lowest, 0.f) << "never under the ground";
     EXPECT_TRUE(controller->HasBounced());
     EXPECT_EQ(log.Count("Rebote #1 - Velocidad: "), 1u);
+    // The strike cracks once at full volume; every counted bounce thuds, louder the faster it lands.
+    const auto& plays = engine::HeadlessAudio::Get().plays();
+    std::size_t strikes = 0, bounces = 0;
+    for (const auto& p : plays) {
+        EXPECT_EQ(p.source, "Ball");
+        if (p.clip == "BallStrike") {
+            ++strikes;
+            EXPECT_FLOAT_EQ(p.volume, 1.f);
+        } else if (p.clip == "BallBounce") {
+            ++bounces;
+            EXPECT_GT(p.volume, 0.f);
+            EXPECT_LE(p.volume, 1.f);
+        } else {
+            ADD_FAILURE() << p.clip;
+        }
+    }
+    EXPECT_EQ(strikes, 1u);
+    EXPECT_EQ(bounces, log.Count("Rebote #"));
+    EXPECT_GE(bounces, 1u);
     EXPECT_EQ(controller->CurrentState(), BallState::Hit);
     EXPECT_TRUE(shadow->enabled()) << "a struck ball lying still keeps its shadow";
     EXPECT_LT(glm::length(controller->Velocity()), 1.f);

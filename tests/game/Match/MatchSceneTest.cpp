@@ -3,13 +3,16 @@
 #include <fmt/format.h>
 
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include <unistd.h>
 
 #include "Scripts/CharacterSystem/Roles/BatterRole.h"
 #include "Scripts/GameSystem/Scriptables/TeamSettingScriptable.h"
+#include "engine/audio/HeadlessAudio.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "tests/game/Match/MatchScene.h"
 
@@ -74,6 +77,39 @@ engine::Json& Component(engine::Json& scene, const std::string& path, const std:
         start = slash + 1;
     }
     throw std::runtime_error("no " + type + " on " + path);
+}
+
+// Every button of the match clicks, through the canvas's one source.
+TEST_F(MatchScene, EveryButtonClicksThroughTheCanvasSource) {
+    engine::Json json = ReadMatchScene(root);
+    int buttons = 0;
+    std::function<void(const engine::Json&, const std::string&)> walk = [&](const engine::Json& list, const std::string& at) {
+        for (const engine::Json& o : list) {
+            const std::string path = at + o["name"].get<std::string>();
+            bool button = false, sound = false;
+            for (const engine::Json& c : o.value("components", engine::Json::array())) {
+                button = button || c["type"] == "Button";
+                if (c["type"] == "ButtonClickSound") {
+                    sound = true;
+                    EXPECT_EQ(c["clip"]["asset"], "UIClick") << path;
+                    EXPECT_EQ(c["audioSource"]["object"], "Canvas") << path;
+                }
+            }
+            if (button) ++buttons;
+            EXPECT_EQ(button, sound) << path;
+            if (o.contains("children")) walk(o["children"], path + "/");
+        }
+    };
+    walk(json["objects"], "");
+    EXPECT_EQ(buttons, 8);
+
+    Load();
+    Frames(1);
+    scene().Find("Canvas/PauseButton")->GetComponent<engine::Button>()->Click();
+    const auto& plays = engine::HeadlessAudio::Get().plays();
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_EQ(plays[0].source, "Canvas");
+    EXPECT_EQ(plays[0].clip, "UIClick");
 }
 
 TEST_F(MatchScene, AMissingRequiredReferenceIsALoadError) {

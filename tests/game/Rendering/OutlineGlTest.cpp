@@ -5,6 +5,11 @@
 #include "Scripts/Rendering/OutlineRenderFeaturePass.h"
 #include "engine/app/HeadlessRunner.h"
 #include "engine/core/AssetRegistry.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Transform.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderPipeline.h"
+#include "engine/render/gl/GlRenderBackend.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/gl/GlGraphBackend.h"
@@ -60,7 +65,6 @@ protected:
         QUORREL_REQUIRE_GL();
         backend = std::make_unique<WatchedBackend>(*OffscreenGl::Device());
         system().SetBackend(backend.get());
-        system().SetDrivenByPipeline(true);
         camera = scene().CreateGameObject("Main")->AddComponent<engine::Camera>();
     }
     void TearDown() override {
@@ -171,6 +175,82 @@ TEST_F(OutlineGlTest, PooledDestinationsAreReusedFrameAfterFrame) {
     ASSERT_EQ(backend->passes.size(), 4u);
     for (const auto& p : backend->passes) EXPECT_EQ(p.target, backend->passes[0].target);
     EXPECT_EQ(system().pool().size(), 1u);
+}
+
+// The whole pipeline: two cameras (one multisampled) drawn offscreen, the feature called at their
+// after-opaques point.
+class OutlinePipelineTest : public OutlineGlTest {
+protected:
+    void SetUp() override {
+        QUORREL_REQUIRE_GL();
+        engine::Screen::SetSize(96, 64);
+        frameBackend = std::make_unique<engine::gl::GlRenderBackend>(*OffscreenGl::Device(), false);
+        engine.Module<engine::RenderPipeline>().SetBackend(frameBackend.get());
+        backend = std::make_unique<WatchedBackend>(*OffscreenGl::Device());
+        system().SetGlBackend(backend.get());
+        camera = scene().CreateGameObject("Main")->AddComponent<engine::Camera>();
+        camera->transform()->SetPosition({0, 0, -10});
+        camera->SetMsaaSamples(4);
+        second = scene().CreateGameObject("Second")->AddComponent<engine::Camera>();
+        second->transform()->SetPosition({0, 0, -10});
+        second->SetViewport({0.5f, 0.f}, {0.5f, 0.5f});
+        auto* box = scene().CreateGameObject("Box")->AddComponent<engine::MeshRenderer>();
+        box->shape = engine::MeshShape::Box;
+        box->color = engine::Color(1.f, 0.5f, 0.f, 1.f);
+        box->lit = false;
+    }
+    void TearDown() override {
+        engine.Module<engine::RenderPipeline>().SetBackend(nullptr);
+        system().SetGlBackend(nullptr);
+        backend.reset();
+        engine::Screen::SetSize(engine::Screen::DefaultWidth, engine::Screen::DefaultHeight);
+    }
+    std::vector<std::uint8_t> Picture() {
+        Frames(1);
+        int w = 0, h = 0;
+        return frameBackend->ReadFrame(w, h);
+    }
+    std::unique_ptr<engine::gl::GlRenderBackend> frameBackend;
+    engine::Camera* second = nullptr;
+};
+
+TEST_F(OutlinePipelineTest, EachCameraRecordsThePassOnceAFrameAndItsPictureStaysAsItWas) {
+    OutlineRenderFeature* feature = MakeRenderer(MakeMaterial("Constant", kConstant, "Constant.glsl"));
+    feature->SetActive(false);
+    const auto without = Picture();
+    EXPECT_TRUE(backend->passes.empty());
+    feature->SetActive(true);
+    for (int frame = 0; frame < 2; ++frame) {
+        backend->passes.clear();
+        const auto with = Picture();
+        EXPECT_EQ(system().passesThisFrame(), 2) << "frame " << frame;
+        ASSERT_EQ(backend->passes.size(), 2u);
+        const engine::Camera* cams[] = {camera, second};
+        for (int i = 0; i < 2; ++i) {
+            engine::gl::RenderTarget* dest = backend->TargetOf(backend->passes[i].target);
+            ASSERT_NE(dest, nullptr);
+            EXPECT_EQ(backend->passes[i].name, "Outline Pass");
+            EXPECT_EQ(dest->width(), cams[i]->pixelWidth());
+            EXPECT_EQ(dest->height(), cams[i]->pixelHeight());
+            EXPECT_EQ(dest->samples(), 1) << "camera " << i;
+            EXPECT_EQ(Distinct(dest->ReadPixels()), (std::vector<Pixel>{{0, 255, 0, 255}}));
+        }
+        EXPECT_EQ(with, without) << "nothing copies the destination back";
+    }
+    EXPECT_TRUE(log.Texts(engine::LogLevel::Error).empty());
+}
+
+TEST_F(OutlinePipelineTest, WithoutMaterialOneErrorAndNoPassThenALaterCreationDraws) {
+    OutlineRenderFeature* feature = MakeRenderer(nullptr);
+    Picture();
+    Picture();
+    EXPECT_EQ(log.Count("Outline Material not found! Make sure it's located in a Resources folder."), 1u);
+    EXPECT_TRUE(backend->passes.empty());
+    feature->Settings().material = MakeMaterial("Constant", kConstant, "Constant.glsl");
+    feature->SetDirty();
+    Picture();
+    EXPECT_EQ(backend->passes.size(), 2u);
+    EXPECT_EQ(backend->draws(), 2);
 }
 
 }  // namespace

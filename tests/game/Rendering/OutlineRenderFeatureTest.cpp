@@ -143,7 +143,7 @@ TEST_F(OutlineFeatureTest, AKeptPassStaysAndSkipsItsDrawOnceItsMaterialIsGone) {
 TEST_F(OutlineFeatureTest, TheDestinationCopiesTheTargetButHasOneSampleAndNoDepth) {
     MakeRenderer(MakeMaterial("OutlineMaterial"));
     engine::Camera* cam = AddCamera("Main");
-    system().SetDrivenByPipeline(true);
+    system().SetBackend(&system().headless());
     engine::TextureDesc target;
     target.name = "CameraColor";
     target.width = 320;
@@ -161,7 +161,7 @@ TEST_F(OutlineFeatureTest, TheDestinationCopiesTheTargetButHasOneSampleAndNoDept
     EXPECT_EQ(d.msaaSamples, 1);
     EXPECT_EQ(d.depthBufferBits, 0);
     EXPECT_NE(begins[0].target, 77u) << "the camera's colour is only read";
-    // The pipeline drives it now: the render phase adds nothing of its own.
+    // Driven by hand: the pipeline's frames add nothing.
     Frames(1);
     EXPECT_EQ(Of(Op::BeginPass).size(), 1u);
 }

@@ -1,6 +1,7 @@
 #include "engine/app/HeadlessRunner.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/AudioLibrary.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/navigation/NavMesh.h"
 #include "engine/render/ShaderLibrary.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/graph/RendererSystem.h"
@@ -45,8 +47,17 @@ int RunHeadless(const HeadlessOptions& o) {
     return status;
 }
 
+std::filesystem::path DefaultCacheDirectory() {
+    if (const char* dir = std::getenv("QUORREL_CACHE_DIR")) return dir;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "quorrel";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".cache" / "quorrel";
+    return {};
+}
+
 int LoadGame(Engine& engine, const HeadlessOptions& o) {
     if (o.seed) Random::InitState(*o.seed);
+    // The field's navigation mesh is read back from there instead of built at every start.
+    NavMesh::SetCacheDirectory(DefaultCacheDirectory());
     const std::filesystem::path root = o.assetsRoot.empty() ? DefaultAssetsRoot() : o.assetsRoot;
     // Controllers are read while the data assets load, so the folder is set first.
     engine.Module<AnimationSystem>().SetDirectory(root / "Animation");

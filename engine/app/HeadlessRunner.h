@@ -35,4 +35,8 @@ int LoadGame(Engine& engine, const HeadlessOptions& options);
 // The Assets folder: ./Assets when present, else the one beside the sources.
 std::filesystem::path DefaultAssetsRoot();
 
+// Where built data is kept between runs: $QUORREL_CACHE_DIR (empty: none), else
+// $XDG_CACHE_HOME/quorrel, else ~/.cache/quorrel.
+std::filesystem::path DefaultCacheDirectory();
+
 }  // namespace engine

@@ -5,11 +5,16 @@
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+#include <fmt/format.h>
 
 namespace engine {
 
@@ -98,9 +103,16 @@ NavMesh::~NavMesh() = default;
 std::unique_ptr<NavMesh> NavMesh::Build(const std::vector<glm::vec3>& vertices,
                                         const std::vector<int>& triangleIndices,
                                         const NavMeshBuildSettings& s, std::string* error) {
+    const std::vector<unsigned char> data = BuildData(vertices, triangleIndices, s, error);
+    return data.empty() ? nullptr : FromData(data, error);
+}
+
+std::vector<unsigned char> NavMesh::BuildData(const std::vector<glm::vec3>& vertices,
+                                              const std::vector<int>& triangleIndices,
+                                              const NavMeshBuildSettings& s, std::string* error) {
     auto fail = [error](const std::string& message) {
         if (error) *error = "navigation mesh: " + message;
-        return std::unique_ptr<NavMesh>();
+        return std::vector<unsigned char>();
     };
     if (std::string bad = CheckInput(vertices, triangleIndices, s); !bad.empty()) return fail(bad);
 
@@ -204,6 +216,21 @@ std::unique_ptr<NavMesh> NavMesh::Build(const std::vector<glm::vec3>& vertices,
     int dataSize = 0;
     if (!dtCreateNavMeshData(&params, &data, &dataSize))
         return fail("could not create the Detour mesh data");
+    std::vector<unsigned char> out(data, data + dataSize);
+    dtFree(data);
+    return out;
+}
+
+std::unique_ptr<NavMesh> NavMesh::FromData(const std::vector<unsigned char>& bytes, std::string* error) {
+    auto fail = [error](const std::string& message) {
+        if (error) *error = "navigation mesh: " + message;
+        return std::unique_ptr<NavMesh>();
+    };
+    // Detour links the polygons inside the data it is given, so it gets its own copy.
+    const int dataSize = static_cast<int>(bytes.size());
+    auto* data = static_cast<unsigned char*>(dtAlloc(bytes.size(), DT_ALLOC_PERM));
+    if (!data) return fail("out of memory");
+    std::memcpy(data, bytes.data(), bytes.size());
 
     std::unique_ptr<NavMesh> nav(new NavMesh());
     nav->mesh_.reset(dtAllocNavMesh());
@@ -284,5 +311,152 @@ float NavMesh::PathLength(const std::vector<glm::vec3>& corners) {
     for (size_t i = 1; i < corners.size(); ++i) total += glm::distance(corners[i - 1], corners[i]);
     return total;
 }
+
+
+// ---- built once per input ------------------------------------------------------------------
+
+namespace {
+
+// Bumped whenever the file layout or the build above changes what a given input makes.
+constexpr std::uint32_t kCacheFormat = 1;
+constexpr char kCacheMagic[8] = {'Q', 'N', 'A', 'V', 'M', 'E', 'S', 'H'};
+constexpr std::size_t kKeptInMemory = 4;
+
+template <class T>
+void Append(std::vector<unsigned char>& out, const T* values, std::size_t count) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(values);
+    out.insert(out.end(), bytes, bytes + count * sizeof(T));
+}
+
+// Everything the built mesh depends on, as bytes: equal keys make equal meshes.
+std::vector<unsigned char> KeyOf(const std::vector<glm::vec3>& vertices, const std::vector<int>& indices,
+                                 const NavMeshBuildSettings& s) {
+    std::vector<unsigned char> key;
+    const std::uint32_t head[4] = {kCacheFormat, static_cast<std::uint32_t>(DT_NAVMESH_VERSION),
+                                   static_cast<std::uint32_t>(vertices.size()), static_cast<std::uint32_t>(indices.size())};
+    Append(key, head, 4);
+    const float settings[6] = {s.cellSize, s.cellHeight, s.agentHeight, s.agentRadius, s.maxClimb, s.maxSlope};
+    Append(key, settings, 6);
+    if (!vertices.empty()) Append(key, &vertices[0].x, vertices.size() * 3);
+    Append(key, indices.data(), indices.size());
+    return key;
+}
+
+std::uint64_t Fnv1a(const unsigned char* p, std::size_t n, std::uint64_t h = 0xcbf29ce484222325ull) {
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    return h;
+}
+
+struct Kept {
+    std::vector<unsigned char> key;
+    std::shared_ptr<const NavMesh> mesh;
+};
+
+struct SharedMeshes {
+    std::filesystem::path directory;
+    std::vector<Kept> kept;  // most recent last
+};
+
+SharedMeshes& Meshes() {
+    static SharedMeshes shared;
+    return shared;
+}
+
+// File: magic, key size, data size (u64 each after the magic), key, data, FNV-1a of key and data.
+std::filesystem::path CacheFile(const std::filesystem::path& dir, const std::vector<unsigned char>& key) {
+    return dir / fmt::format("navmesh-{:016x}.bin", Fnv1a(key.data(), key.size()));
+}
+
+// The tile data stored for exactly this key, or empty (no file, another input, damaged).
+std::vector<unsigned char> ReadCacheFile(const std::filesystem::path& file, const std::vector<unsigned char>& key) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    char magic[8];
+    std::uint64_t sizes[2];
+    if (!in.read(magic, 8) || std::memcmp(magic, kCacheMagic, 8) != 0 ||
+        !in.read(reinterpret_cast<char*>(sizes), sizeof sizes) || sizes[0] != key.size() || sizes[1] == 0 ||
+        sizes[1] > (std::uint64_t{1} << 30))
+        return {};
+    std::vector<unsigned char> storedKey(key.size());
+    if (!in.read(reinterpret_cast<char*>(storedKey.data()), static_cast<std::streamsize>(storedKey.size())) ||
+        storedKey != key)
+        return {};
+    std::vector<unsigned char> data(static_cast<std::size_t>(sizes[1]));
+    std::uint64_t sum = 0;
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())) ||
+        !in.read(reinterpret_cast<char*>(&sum), sizeof sum) || in.peek() != std::char_traits<char>::eof())
+        return {};
+    if (sum != Fnv1a(data.data(), data.size(), Fnv1a(key.data(), key.size()))) return {};
+    return data;
+}
+
+// Written beside and renamed over, so a reader never sees half a file. Failing to write only
+// costs the next run a build.
+void WriteCacheFile(const std::filesystem::path& file, const std::vector<unsigned char>& key,
+                    const std::vector<unsigned char>& data) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::filesystem::path temp = file;
+    temp += fmt::format(".{}.tmp", static_cast<long>(::getpid()));
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return;
+        const std::uint64_t sizes[2] = {key.size(), data.size()};
+        const std::uint64_t sum = Fnv1a(data.data(), data.size(), Fnv1a(key.data(), key.size()));
+        out.write(kCacheMagic, 8);
+        out.write(reinterpret_cast<const char*>(sizes), sizeof sizes);
+        out.write(reinterpret_cast<const char*>(key.data()), static_cast<std::streamsize>(key.size()));
+        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+        out.write(reinterpret_cast<const char*>(&sum), sizeof sum);
+        if (!out.flush()) {
+            out.close();
+            std::filesystem::remove(temp, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(temp, file, ec);
+    if (ec) std::filesystem::remove(temp, ec);
+}
+
+}  // namespace
+
+std::shared_ptr<const NavMesh> NavMesh::Shared(const std::vector<glm::vec3>& vertices,
+                                               const std::vector<int>& triangleIndices,
+                                               const NavMeshBuildSettings& settings, std::string* error) {
+    if (std::string bad = CheckInput(vertices, triangleIndices, settings); !bad.empty()) {
+        if (error) *error = "navigation mesh: " + bad;
+        return nullptr;
+    }
+    SharedMeshes& shared = Meshes();
+    std::vector<unsigned char> key = KeyOf(vertices, triangleIndices, settings);
+    for (auto it = shared.kept.begin(); it != shared.kept.end(); ++it) {
+        if (it->key != key) continue;
+        std::shared_ptr<const NavMesh> mesh = it->mesh;
+        std::rotate(it, it + 1, shared.kept.end());
+        return mesh;
+    }
+
+    std::unique_ptr<NavMesh> made;
+    const std::filesystem::path file = shared.directory.empty() ? std::filesystem::path() : CacheFile(shared.directory, key);
+    if (!file.empty()) {
+        const std::vector<unsigned char> stored = ReadCacheFile(file, key);
+        if (!stored.empty()) made = FromData(stored, nullptr);
+    }
+    if (!made) {
+        const std::vector<unsigned char> data = BuildData(vertices, triangleIndices, settings, error);
+        if (data.empty()) return nullptr;
+        made = FromData(data, error);
+        if (!made) return nullptr;
+        if (!file.empty()) WriteCacheFile(file, key, data);
+    }
+    std::shared_ptr<const NavMesh> mesh(std::move(made));
+    if (shared.kept.size() >= kKeptInMemory) shared.kept.erase(shared.kept.begin());
+    shared.kept.push_back({std::move(key), mesh});
+    return mesh;
+}
+
+void NavMesh::SetCacheDirectory(std::filesystem::path directory) { Meshes().directory = std::move(directory); }
+
+void NavMesh::ForgetShared() { Meshes().kept.clear(); }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,17 @@ public:
                                           const std::vector<int>& triangleIndices,
                                           const NavMeshBuildSettings& settings, std::string* error);
 
+    // As Build, but a mesh is built once per input: a later call with the same vertices, indices
+    // and settings gets the same mesh, kept in memory for the run (the last few inputs), or read
+    // back from the cache folder when a file there was written for exactly this input.
+    static std::shared_ptr<const NavMesh> Shared(const std::vector<glm::vec3>& vertices,
+                                                 const std::vector<int>& triangleIndices,
+                                                 const NavMeshBuildSettings& settings, std::string* error);
+    // Where Shared keeps its files; empty (the default) keeps none.
+    static void SetCacheDirectory(std::filesystem::path directory);
+    // Drops the meshes Shared keeps in memory (meshes still in use live on).
+    static void ForgetShared();
+
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
@@ -50,6 +62,11 @@ public:
 private:
     struct NearestCache;
     NavMesh();
+    // Recast's build up to Detour's tile data; empty and *error on failure.
+    static std::vector<unsigned char> BuildData(const std::vector<glm::vec3>& vertices,
+                                                const std::vector<int>& triangleIndices,
+                                                const NavMeshBuildSettings& settings, std::string* error);
+    static std::unique_ptr<NavMesh> FromData(const std::vector<unsigned char>& data, std::string* error);
     // Detour's nearest-polygon query, answered again from a table when asked with the very same
     // input: the mesh never changes once built, so the answer is the same.
     bool FindNearest(const glm::vec3& p, const glm::vec3& extents, unsigned int* ref, glm::vec3* nearest) const;

@@ -101,10 +101,10 @@ bool NavigationWorld::Rebuild(Scene& scene) {
         auto it = walkables_.find(go->GetInstanceID());
         if (it != walkables_.end() && it->second.object == go) AppendWorldShape(*go, it->second.walkable, geometry);
     }
-    std::unique_ptr<NavMesh> built;
+    std::shared_ptr<const NavMesh> built;
     if (!geometry.indices.empty()) {
         std::string error;
-        built = NavMesh::Build(geometry.vertices, geometry.indices, settings_, &error);
+        built = NavMesh::Shared(geometry.vertices, geometry.indices, settings_, &error);
         if (!built) Debug::LogError(fmt::format("Scene '{}': {}", scene.name(), error));
     }
     // Agents let go of the old mesh before it is freed.

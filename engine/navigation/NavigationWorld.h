@@ -24,8 +24,9 @@ class Scene;
 // position, rotation and scale apply), centred on the object:
 //   "walkable": {"quad": [sizeX, sizeZ]}          a flat ground facing the object's up
 //   "walkable": {"box": [sizeX, sizeY, sizeZ]}    a block: its top is walkable, its sides block
-// The mesh is rebuilt from the active walkable objects each time a scene activates; a scene without
-// any has no mesh, and its agents quietly go nowhere. A failed build logs one error and leaves no mesh.
+// The mesh is made from the active walkable objects each time a scene activates (built once per
+// geometry, see NavMesh::Shared); a scene without any has no mesh, and its agents quietly go
+// nowhere. A failed build logs one error and leaves no mesh.
 // Agents move in FramePhase::Agents on scaled time.
 class NavigationWorld : public EngineModule {
 public:
@@ -67,7 +68,7 @@ private:
     };
     std::unordered_map<std::uint64_t, Entry> walkables_;  // by instance id
     NavMeshBuildSettings settings_;
-    std::unique_ptr<NavMesh> mesh_;
+    std::shared_ptr<const NavMesh> mesh_;  // shared by every scene load of the same geometry
     std::vector<PathAgent*> agents_;
 };
 

@@ -21,9 +21,21 @@ SpriteLibrary::SpriteLibrary(Engine&) {
 void SpriteLibrary::SetDirectory(std::filesystem::path dir) {
     directory_ = std::move(dir);
     cache_.clear();
+    given_.clear();
 }
 
 std::shared_ptr<Sprite> SpriteLibrary::Load(std::string_view file, const Vector2& pivot, float pixelsPerUnit,
+                                            std::string* error) {
+    std::string asked(file);
+    const float numbers[3] = {pivot.x, pivot.y, pixelsPerUnit};
+    asked.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    if (auto it = given_.find(asked); it != given_.end()) return it->second;
+    std::shared_ptr<Sprite> sprite = Find(file, pivot, pixelsPerUnit, error);
+    if (sprite) given_.emplace(std::move(asked), sprite);
+    return sprite;
+}
+
+std::shared_ptr<Sprite> SpriteLibrary::Find(std::string_view file, const Vector2& pivot, float pixelsPerUnit,
                                             std::string* error) {
     auto fail = [&](std::string msg) -> std::shared_ptr<Sprite> {
         if (error) *error = std::move(msg);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/core/EngineModule.h"
 #include "engine/core/Reflection.h"
@@ -25,8 +26,13 @@ public:
     std::shared_ptr<Sprite> Load(std::string_view file, const Vector2& pivot, float pixelsPerUnit, std::string* error);
 
 private:
+    std::shared_ptr<Sprite> Find(std::string_view file, const Vector2& pivot, float pixelsPerUnit, std::string* error);
+
     std::filesystem::path directory_;
     std::map<std::string, std::shared_ptr<Sprite>> cache_;
+    // Animators ask again at every frame change: answers already given, by the exact file and
+    // numbers asked with, so a repeat skips the path checks and the key formatting.
+    std::unordered_map<std::string, std::shared_ptr<Sprite>> given_;
 };
 
 // A sprite field: "Characters/Player1.png", or {"file": "...", "pivot": [x, y], "pixelsPerUnit": n}.

@@ -13,28 +13,38 @@ BackendTexture HeadlessGraphBackend::CreateTexture(const TextureDesc& desc) {
 
 void HeadlessGraphBackend::DestroyTexture(BackendTexture texture) { textures_.erase(texture); }
 
-void HeadlessGraphBackend::ClearTexture(BackendTexture texture, const Color&) {
-    commands_.push_back(Command{.op = Op::Clear, .pass = currentPass_, .target = texture});
+HeadlessGraphBackend::Command& HeadlessGraphBackend::Push(Op op, BackendTexture target) {
+    Command& c = commands_.emplace_back();
+    c.op = op;
+    c.pass = currentPass_;
+    c.target = target;
+    return c;
 }
+
+void HeadlessGraphBackend::ClearTexture(BackendTexture texture, const Color&) { Push(Op::Clear, texture); }
 
 void HeadlessGraphBackend::BeginRasterPass(std::string_view name, BackendTexture target, const TextureDesc& targetDesc) {
     currentPass_ = std::string(name);
     currentTarget_ = target;
-    commands_.push_back(Command{.op = Op::BeginPass, .pass = currentPass_, .target = target, .targetDesc = targetDesc});
+    Push(Op::BeginPass, target).targetDesc = targetDesc;
 }
 
 void HeadlessGraphBackend::SetViewport(int x, int y, int width, int height) {
-    commands_.push_back(
-        Command{.op = Op::Viewport, .pass = currentPass_, .target = currentTarget_, .viewport = {x, y, width, height}});
+    Command& c = Push(Op::Viewport, currentTarget_);
+    c.viewport[0] = x;
+    c.viewport[1] = y;
+    c.viewport[2] = width;
+    c.viewport[3] = height;
 }
 
 void HeadlessGraphBackend::DrawFullScreen(const Material& material, int shaderPass) {
-    commands_.push_back(Command{.op = Op::Draw, .pass = currentPass_, .target = currentTarget_,
-                                .material = material.name(), .shaderPass = shaderPass});
+    Command& c = Push(Op::Draw, currentTarget_);
+    c.material = material.name();
+    c.shaderPass = shaderPass;
 }
 
 void HeadlessGraphBackend::EndRasterPass() {
-    commands_.push_back(Command{.op = Op::EndPass, .pass = currentPass_, .target = currentTarget_});
+    Push(Op::EndPass, currentTarget_);
     currentPass_.clear();
     currentTarget_ = 0;
 }

@@ -13,7 +13,7 @@ class HeadlessGraphBackend : public RenderGraphBackend {
 public:
     enum class Op { Clear, BeginPass, Viewport, Draw, EndPass };
     struct Command {
-        Op op;
+        Op op = Op::Clear;
         std::string pass;        // the raster pass it belongs to
         BackendTexture target = 0;
         TextureDesc targetDesc;  // BeginPass
@@ -38,6 +38,8 @@ public:
     std::size_t texturesCreated() const { return created_; }
 
 private:
+    Command& Push(Op op, BackendTexture target);
+
     std::map<BackendTexture, TextureDesc> textures_;
     std::vector<Command> commands_;
     std::string currentPass_;

@@ -1,5 +1,10 @@
 #include "TestField.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace engine {
@@ -158,6 +163,119 @@ TEST(NavMesh, FindPathOffTheMeshFailsAndKeepsCorners) {
         EXPECT_FALSE(TestField().FindPath(start, end, &corners));
         EXPECT_EQ(corners, before);
     }
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Corners from the field, and from the same field with the box moved: the two must differ.
+struct Geometry {
+    NavMeshGeometry g;
+    explicit Geometry(float boxX) {
+        g.AddQuad({0, 0, 0}, 40, 40);
+        g.AddBox({boxX, 0.5f, 0}, {8, 1, 8});
+    }
+};
+
+std::vector<glm::vec3> Across(const NavMesh& mesh) {
+    std::vector<glm::vec3> corners;
+    EXPECT_TRUE(mesh.FindPath({-15, 0, 0}, {15, 0, 0}, &corners));
+    return corners;
+}
+
+class SharedNavMesh : public testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("quorrel-navmesh-" + std::to_string(::getpid()));
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        NavMesh::ForgetShared();
+        NavMesh::SetCacheDirectory(dir);
+    }
+    void TearDown() override {
+        NavMesh::SetCacheDirectory({});
+        NavMesh::ForgetShared();
+        std::filesystem::remove_all(dir);
+    }
+    std::shared_ptr<const NavMesh> Shared(const Geometry& geo) {
+        std::string error;
+        auto mesh = NavMesh::Shared(geo.g.vertices, geo.g.indices, NavMeshBuildSettings{}, &error);
+        EXPECT_NE(mesh, nullptr) << error;
+        return mesh;
+    }
+    static std::string Read(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::filesystem::path> Files() const {
+        std::vector<std::filesystem::path> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path());
+        return out;
+    }
+};
+
+TEST_F(SharedNavMesh, OneMeshPerGeometryInMemory) {
+    const Geometry a(0.0f), b(6.0f);
+    const auto first = Shared(a);
+    EXPECT_EQ(Shared(a), first);
+    const auto other = Shared(b);
+    EXPECT_NE(other, first);
+    EXPECT_NE(Across(*other), Across(*first));
+    EXPECT_EQ(Shared(a), first) << "still kept after another geometry";
+    std::string error;
+    EXPECT_EQ(NavMesh::Shared({}, {}, NavMeshBuildSettings{}, &error), nullptr);
+    EXPECT_EQ(error, "navigation mesh: no walkable geometry");
+}
+
+// A file is used only for the geometry it was written for; a damaged or foreign file is rebuilt
+// over, and every mesh answers as a fresh build does.
+TEST_F(SharedNavMesh, FilesAreCheckedAgainstTheirGeometry) {
+    const Geometry a(0.0f), b(6.0f);
+    std::string error;
+    const auto freshA = Across(*NavMesh::Build(a.g.vertices, a.g.indices, NavMeshBuildSettings{}, &error));
+    const auto freshB = Across(*NavMesh::Build(b.g.vertices, b.g.indices, NavMeshBuildSettings{}, &error));
+    ASSERT_NE(freshA, freshB);
+
+    EXPECT_EQ(Across(*Shared(a)), freshA);
+    ASSERT_EQ(Files().size(), 1u);
+    const std::filesystem::path fileA = Files()[0];
+    NavMesh::ForgetShared();
+    EXPECT_EQ(Across(*Shared(a)), freshA) << "read back";
+
+    const auto corrupt = [](const std::filesystem::path& file, std::size_t at) {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(static_cast<std::streamoff>(at));
+        const char c = static_cast<char>(f.get());
+        f.seekp(static_cast<std::streamoff>(at));
+        f.put(static_cast<char>(c ^ 0x5a));
+    };
+    const std::string pristineA = Read(fileA);
+    const auto size = pristineA.size();
+    // The magic, the key, the middle of the mesh data, the checksum.
+    for (std::size_t at : {std::size_t{3}, std::size_t{40}, size / 2, size - 1}) {
+        SCOPED_TRACE(at);
+        corrupt(fileA, at);
+        NavMesh::ForgetShared();
+        EXPECT_EQ(Across(*Shared(a)), freshA);
+        EXPECT_EQ(Read(fileA), pristineA) << "built again and written over";
+    }
+    std::filesystem::resize_file(fileA, size / 2);
+    NavMesh::ForgetShared();
+    EXPECT_EQ(Across(*Shared(a)), freshA) << "cut short";
+    EXPECT_EQ(Read(fileA), pristineA);
+
+    // A's file put where B's is looked for.
+    EXPECT_EQ(Across(*Shared(b)), freshB);
+    ASSERT_EQ(Files().size(), 2u);
+    const std::filesystem::path fileB = Files()[0] == fileA ? Files()[1] : Files()[0];
+    const std::string pristineB = Read(fileB);
+    std::filesystem::copy_file(fileA, fileB, std::filesystem::copy_options::overwrite_existing);
+    NavMesh::ForgetShared();
+    EXPECT_EQ(Across(*Shared(b)), freshB);
+    EXPECT_EQ(Read(fileB), pristineB);
 }
 
 }  // namespace

@@ -22,6 +22,15 @@ TEST_F(SpriteLibraryTest, ReadsAnImageOnceWithItsPivot) {
     EXPECT_EQ(a->pivot(), engine::Vector2(40.f, 0.f));
     EXPECT_EQ(lib().Load("Characters/Player1.png", {0.5f, 0.f}, 100.f, &error), a) << "shared";
     EXPECT_NE(lib().Load("Characters/Player1.png", {0.5f, 0.5f}, 100.f, &error), a);
+    EXPECT_NE(lib().Load("Characters/Player1.png", {0.5f, 0.f}, 50.f, &error), a);
+    // Another art folder: what was read from the old one is not handed out again.
+    const std::filesystem::path old = lib().directory();
+    lib().SetDirectory(old / "Characters");
+    EXPECT_FALSE(lib().Load("Characters/Player1.png", {0.5f, 0.f}, 100.f, &error));
+    lib().SetDirectory(old);
+    auto again = lib().Load("Characters/Player1.png", {0.5f, 0.f}, 100.f, &error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_NE(again, a) << "read anew";
 }
 
 TEST_F(SpriteLibraryTest, RefusesPathsOutsideTheArtFolderAndMissingFiles) {

@@ -165,7 +165,7 @@ def ball():
         {"name": "TossSpot", "position": TOSS_SPOT,
          "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.5, 0.5, 0.5]},
                         {"type": "TossView", "ballStateSignal": asset("BallStateSignal")}]},
-        {"name": "BounceEffect", "components": [{"type": "ParticleEffect", "duration": 0.5}]},
+        {"name": "BounceEffect", "components": [{"type": "ParticleEffect", "duration": 0.5, "texture": "Effects/Dust.png"}]},
         {"name": "Ball", "position": TOSS_SPOT,
          "components": [
              {"type": "Rigidbody", "mass": BALL_MASS, "isKinematic": True},
@@ -181,7 +181,8 @@ def ball():
          ]},
         {"name": "BallShadow", "position": [TOSS_SPOT[0], 0.01, TOSS_SPOT[2]], "rotation": [90, 0, 0],
          "scale": [0.3, 0.3, 0.3],
-         "components": [{"type": "SpriteRenderer", "color": [0, 0, 0, 0.5], "enabled": False},
+         "components": [{"type": "SpriteRenderer", "color": [0, 0, 0, 0.5], "enabled": False,
+                         "sprite": {"file": "Field/BallShadow.png", "pixelsPerUnit": 64}},
                         {"type": "ShadowBallView", "ballView": obj("Ball"), "spriteRenderer": obj("BallShadow")}]},
     ]
 
@@ -365,11 +366,14 @@ DIRT = [0.69, 0.5, 0.33, 1]
 CHALK = [0.96, 0.96, 0.93, 1]
 WALL = [0.1, 0.3, 0.2, 1]
 WALL_TOP = [0.95, 0.78, 0.15, 1]
-STANDS = [0.45, 0.5, 0.58, 1]
-VISUAL_WALL_HEIGHT = 3.5
+STANDS_ROWS = [[0.2, 0.33, 0.6, 1], [0.56, 0.6, 0.66, 1], [0.22, 0.36, 0.64, 1], [0.62, 0.65, 0.7, 1]]
+FLAGS = [[0.85, 0.2, 0.2, 1], [0.95, 0.8, 0.2, 1], [0.2, 0.5, 0.9, 1]]
+VISUAL_WALL_HEIGHT = 4.0
+SKY_RADIUS = 250.0
 
 
-def mesh(name, shape, position, scale, color, rotation=None, order=0, texture=None, tiling=None, lit=True, segments=None):
+def mesh(name, shape, position, scale, color, rotation=None, order=0, texture=None, tiling=None, lit=True, segments=None,
+         caps=True):
     m = {"type": "MeshRenderer", "shape": shape, "color": color}
     if texture and (ART / texture).exists():
         m["texture"] = texture
@@ -382,6 +386,8 @@ def mesh(name, shape, position, scale, color, rotation=None, order=0, texture=No
         m["lit"] = False
     if segments:
         m["segments"] = segments
+    if not caps:
+        m["caps"] = False
     o = {"name": name, "position": position, "scale": scale, "components": [m]}
     if rotation:
         o["rotation"] = rotation
@@ -389,12 +395,13 @@ def mesh(name, shape, position, scale, color, rotation=None, order=0, texture=No
 
 
 def strip(name, a, b, width, y, color, order):
-    """A flat band on the ground from a to b (x, z)."""
+    """A flat chalk band on the ground from a to b (x, z)."""
     dx, dz = b[0] - a[0], b[1] - a[1]
     length = math.hypot(dx, dz)
     yaw = math.degrees(math.atan2(dx, dz))
     return mesh(name, "Plane", [(a[0] + b[0]) / 2, y, (a[1] + b[1]) / 2], [width, 1, length], color,
-                rotation=[0, round(yaw, 4), 0], order=order, lit=False)
+                rotation=[0, round(yaw, 4), 0], order=order, lit=False, texture="Field/Chalk.png",
+                tiling=[1, round(length / 0.5, 3)])
 
 
 def field_visuals():
@@ -403,7 +410,15 @@ def field_visuals():
     inner_front = FENCE_FRONT + FENCE_THICK / 2
     depth = inner_back - inner_front
     centre_z = (inner_back + inner_front) / 2
-    ground = [mesh("Outside", "Plane", [0, -0.05, 34], [600, 1, 600], [0.2, 0.36, 0.17, 1], lit=False)]
+    # The land round the stadium, in four pieces that leave the field's own ground to the field.
+    far = 300.0
+    land = [0.2, 0.36, 0.17, 1]
+    ground = [
+        mesh("OutsideBack", "Plane", [0, -0.05, (inner_back + far) / 2], [2 * far, 1, far - inner_back], land, lit=False),
+        mesh("OutsideFront", "Plane", [0, -0.05, (inner_front - far) / 2], [2 * far, 1, far + inner_front], land, lit=False),
+        mesh("OutsideLeft", "Plane", [-(inner_x + far) / 2, -0.05, centre_z], [far - inner_x, 1, depth], land, lit=False),
+        mesh("OutsideRight", "Plane", [(inner_x + far) / 2, -0.05, centre_z], [far - inner_x, 1, depth], land, lit=False),
+    ]
     # Mowing stripes across the field, 6 m wide, unless the grass picture carries them.
     if (ART / "Field/Grass.png").exists():
         ground.append(mesh("Grass", "Plane", [0, 0, centre_z], [2 * inner_x, 1, depth], GRASS, texture="Field/Grass.png",
@@ -441,41 +456,68 @@ def field_visuals():
                   strip(f"Box{box}Back", (x0, z0), (x1, z0), 0.08, 0.045, CHALK, 4),
                   strip(f"Box{box}Inner", (x0, z0), (x0, z1), 0.08, 0.045, CHALK, 4),
                   strip(f"Box{box}Outer", (x1, z0), (x1, z1), 0.08, 0.045, CHALK, 4)]
-    bags = [mesh(f"{n}Bag", "Box", [BASES[n][0], 0.05, BASES[n][2]], [0.45, 0.1, 0.45], CHALK, rotation=[0, 45, 0])
+    bags = [mesh(f"{n}Bag", "Box", [BASES[n][0], 0.05, BASES[n][2]], [0.45, 0.1, 0.45], CHALK, rotation=[0, 45, 0],
+                 texture="Field/Base.png")
             for n in ("First", "Second", "Third")]
     # A pentagon with its point towards the backstop.
-    bags.append(mesh("HomePlate", "Cylinder", [0, 0.045, 0], [0.55, 0.02, 0.55], CHALK, rotation=[0, 18, 0], segments=5))
+    if (ART / "Field/HomePlate.png").exists():
+        bags.append(mesh("HomePlate", "Plane", [0, 0.05, 0], [0.6, 1, 0.6], CHALK, order=5, texture="Field/HomePlate.png",
+                         lit=False))
+    else:
+        bags.append(mesh("HomePlate", "Cylinder", [0, 0.045, 0], [0.55, 0.02, 0.55], CHALK, rotation=[0, 18, 0],
+                         segments=5))
     # The walls as a player sees them: low and padded, on the outer side of the tall invisible fence.
     h = VISUAL_WALL_HEIGHT
     out_x, out_back, out_front = FENCE_X + 0.4, FENCE_BACK + 0.4, FENCE_FRONT - 0.4
     span_z = out_back - out_front
     mid_z = (out_back + out_front) / 2
+    wall = dict(texture="Field/Wall.png")
     walls = [
-        mesh("WallBack", "Box", [0, h / 2, out_back], [2 * out_x, h, 0.2], WALL),
-        mesh("WallLeft", "Box", [-out_x, h / 2, mid_z], [0.2, h, span_z], WALL),
-        mesh("WallRight", "Box", [out_x, h / 2, mid_z], [0.2, h, span_z], WALL),
+        mesh("WallBack", "Box", [0, h / 2, out_back], [2 * out_x, h, 0.2], WALL, tiling=[2 * out_x / 8, 1], **wall),
+        mesh("WallLeft", "Box", [-out_x, h / 2, mid_z], [0.2, h, span_z], WALL, tiling=[span_z / 8, 1], **wall),
+        mesh("WallRight", "Box", [out_x, h / 2, mid_z], [0.2, h, span_z], WALL, tiling=[span_z / 8, 1], **wall),
         mesh("Backstop", "Box", [0, 3, out_front], [2 * out_x, 6, 0.2], [0.16, 0.2, 0.24, 1]),
-        mesh("PadBack", "Box", [0, h + 0.1, out_back], [2 * out_x, 0.2, 0.3], WALL_TOP),
-        mesh("PadLeft", "Box", [-out_x, h + 0.1, mid_z], [0.3, 0.2, span_z], WALL_TOP),
-        mesh("PadRight", "Box", [out_x, h + 0.1, mid_z], [0.3, 0.2, span_z], WALL_TOP),
     ]
+    if not (ART / "Field/Wall.png").exists():
+        walls += [
+            mesh("PadBack", "Box", [0, h + 0.1, out_back], [2 * out_x, 0.2, 0.3], WALL_TOP),
+            mesh("PadLeft", "Box", [-out_x, h + 0.1, mid_z], [0.3, 0.2, span_z], WALL_TOP),
+            mesh("PadRight", "Box", [out_x, h + 0.1, mid_z], [0.3, 0.2, span_z], WALL_TOP),
+        ]
     # Stands beyond the walls: rising steps.
     stands = []
     for i in range(4):
         rise = h + 1.5 + i * 1.8
-        stands.append(mesh(f"StandsBack{i}", "Box", [0, rise / 2, out_back + 3 + i * 3], [2 * out_x + 20, rise, 3], STANDS))
+        shade = STANDS_ROWS[i % len(STANDS_ROWS)]
+        stands.append(mesh(f"StandsBack{i}", "Box", [0, rise / 2, out_back + 3 + i * 3], [2 * out_x + 20, rise, 3], shade))
         for sgn, nm in ((-1, "Left"), (1, "Right")):
             stands.append(mesh(f"Stands{nm}{i}", "Box", [sgn * (out_x + 3 + i * 3), rise / 2, mid_z], [3, rise, span_z],
-                               STANDS))
+                               shade))
+    # Flags along the back of the stands.
+    for k in range(-4, 5):
+        x = k * 22.0
+        stands.append(mesh(f"Pole{k + 4}", "Cylinder", [x, h + 9, out_back + 13], [0.25, 12, 0.25], [0.85, 0.85, 0.85, 1],
+                           segments=8))
+        stands.append(mesh(f"Flag{k + 4}", "Box", [x + 1.3, h + 14, out_back + 13], [2.4, 1.5, 0.05],
+                           FLAGS[(k + 4) % len(FLAGS)]))
+    # Clouds on a band round the whole field, the gradient above it.
+    sky = []
+    if (ART / "Field/Sky.png").exists():
+        height = SKY_RADIUS * 1.4
+        sky.append(mesh("Sky", "Cylinder", [0, height / 2 - 5, 34], [2 * SKY_RADIUS, height, 2 * SKY_RADIUS],
+                        [1, 1, 1, 1], texture="Field/Sky.png", tiling=[8, 1], lit=False, segments=48, caps=False))
     return [{"name": "Scenery",
-             "components": [{"type": "SkyGradient"}],
-             "children": ground + chalk + bags + walls + stands}]
+             "components": [{"type": "SkyGradient", "zenithColor": [0.2, 0.42, 0.78, 1],
+                             "horizonColor": [0.62, 0.78, 0.95, 1]}],
+             "children": sky + ground + chalk + bags + walls + stands}]
 
 
 def ball_visual():
     """The ball as seen: a white sphere a little larger than the collider, so it reads from afar."""
-    return {"name": "Visual", "scale": [0.1, 0.1, 0.1],
-            "components": [{"type": "MeshRenderer", "shape": "Sphere", "color": [1, 1, 1, 1], "segments": 12}]}
+    sphere = {"type": "MeshRenderer", "shape": "Sphere", "color": [1, 1, 1, 1], "segments": 12}
+    if (ART / "Field/Ball.png").exists():
+        sphere["texture"] = "Field/Ball.png"
+    return {"name": "Visual", "scale": [0.1, 0.1, 0.1], "components": [sphere]}
 
 
 def scene():

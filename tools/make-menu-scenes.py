@@ -55,7 +55,8 @@ def button(name, pos, caption, hidden):
     """A gold button at the bottom centre; hidden ones start transparent, for an appear effect."""
     alpha = 0 if hidden else 1
     return {"name": name,
-            "components": [rect([0.5, 0], [0.5, 0], [420, 120], pos), {"type": "Image", "color": GOLD + [alpha]},
+            "components": [rect([0.5, 0], [0.5, 0], [420, 120], pos),
+                           {"type": "Image", "sprite": "UI/PanelWide.png", "color": GOLD + [alpha]},
                            {"type": "Button"}],
             "children": [label("Label", [0.5, 0.5], [0.5, 0.5], [420, 120], [0, 0], caption, 48, INK + [alpha])]}
 

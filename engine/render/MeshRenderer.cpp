@@ -14,6 +14,7 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
         .Field("tiling", &MeshRenderer::tiling)
         .Field("segments", &MeshRenderer::segments, {.range = std::pair{3.f, 64.f}})
         .Field("lit", &MeshRenderer::lit)
+        .Field("caps", &MeshRenderer::caps)
         .Field("sortingOrder", &MeshRenderer::sortingOrder);
 }
 
@@ -25,7 +26,7 @@ void Quad(std::vector<Vertex>& out, Vector3 a, Vector3 b, Vector3 c, Vector3 d, 
 }
 }  // namespace
 
-void MeshRenderer::AppendShape(MeshShape shape, int segments, const Vector2& tiling, std::vector<Vertex>& out) {
+void MeshRenderer::AppendShape(MeshShape shape, int segments, const Vector2& tiling, bool caps, std::vector<Vertex>& out) {
     const std::uint32_t w = 0xffffffffu;
     segments = std::clamp(segments, 3, 64);
     switch (shape) {
@@ -52,7 +53,7 @@ void MeshRenderer::AppendShape(MeshShape shape, int segments, const Vector2& til
                 // Side.
                 out.insert(out.end(), {Vertex{p0 - up, {u0, 0}, w}, Vertex{p1 - up, {u1, 0}, w}, Vertex{p1 + up, {u1, tiling.y}, w},
                                        Vertex{p0 - up, {u0, 0}, w}, Vertex{p1 + up, {u1, tiling.y}, w}, Vertex{p0 + up, {u0, tiling.y}, w}});
-                // Caps.
+                if (!caps) continue;
                 auto cap = [&](const Vector3& q) { return Vector2(0.5f + q.x, 0.5f + q.z) * tiling; };
                 out.insert(out.end(), {Vertex{up, cap({0, 0, 0}), w}, Vertex{p0 + up, cap(p0), w}, Vertex{p1 + up, cap(p1), w}});
                 out.insert(out.end(), {Vertex{-up, cap({0, 0, 0}), w}, Vertex{p1 - up, cap(p1), w}, Vertex{p0 - up, cap(p0), w}});
@@ -79,7 +80,7 @@ void MeshRenderer::AppendShape(MeshShape shape, int segments, const Vector2& til
 
 void MeshRenderer::AppendTriangles(std::vector<Vertex>& out) const {
     const std::size_t first = out.size();
-    AppendShape(shape, segments, tiling, out);
+    AppendShape(shape, segments, tiling, caps, out);
     const Matrix4x4 m = transform()->localToWorldMatrix();
     // The sun, from above and a little behind home plate.
     static const Vector3 sun = Math::Normalized(Vector3(0.35f, 0.85f, -0.4f));

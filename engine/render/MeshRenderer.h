@@ -24,6 +24,8 @@ public:
     Vector2 tiling{1.f, 1.f};
     int segments = 24;
     bool lit = true;
+    // A cylinder's end discs (off for a band seen from inside, such as a sky).
+    bool caps = true;
     // Drawn after lower orders among meshes at the same depth (ground markings over the grass).
     int sortingOrder = 0;
 
@@ -31,7 +33,7 @@ public:
     // The solid's triangles in world space.
     void AppendTriangles(std::vector<Vertex>& out) const;
     // The shape's triangles in its own space, before the transform.
-    static void AppendShape(MeshShape shape, int segments, const Vector2& tiling, std::vector<Vertex>& out);
+    static void AppendShape(MeshShape shape, int segments, const Vector2& tiling, bool caps, std::vector<Vertex>& out);
 
     static void Reflect(TypeBuilder<MeshRenderer>& t);
 };

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void ParticleEffect::Reflect(TypeBuilder<ParticleEffect>& t) { t.Field("duration", &ParticleEffect::duration_); }
+void ParticleEffect::Reflect(TypeBuilder<ParticleEffect>& t) {
+    t.Field("duration", &ParticleEffect::duration_).Field("texture", &ParticleEffect::texture_);
+}
 
 void ParticleEffect::Play() {
     playing_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 // A burst of particles at its object's position. Headless it counts its plays and remembers where.
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -21,6 +22,8 @@ public:
     int playCount() const { return static_cast<int>(playPositions_.size()); }
     const std::vector<Vector3>& playPositions() const { return playPositions_; }
     float duration() const { return duration_; }
+    // The picture of one particle, a file under the art folder; empty: a soft round spot.
+    const std::string& texture() const { return texture_; }
     // Game time the last burst started.
     double startedAt() const { return startedAt_; }
 
@@ -28,6 +31,7 @@ public:
 
 private:
     float duration_ = 1.f;
+    std::string texture_;
     bool playing_ = false;
     double startedAt_ = 0.0;
     std::vector<Vector3> playPositions_;

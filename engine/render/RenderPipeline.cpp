@@ -150,8 +150,12 @@ void RenderPipeline::BuildUI(Engine& engine, const Camera* camera, int width, in
 void RenderPipeline::BuildOpaque(Engine& engine, const Camera&, DrawList& list) {
     list.Clear();
     std::vector<MeshRenderer*> meshes = engine.scene().FindObjectsOfType<MeshRenderer>();
-    std::stable_sort(meshes.begin(), meshes.end(),
-                     [](const MeshRenderer* a, const MeshRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+    // By order (ground markings over the grass), then by picture so that meshes sharing one join
+    // into one draw.
+    std::stable_sort(meshes.begin(), meshes.end(), [](const MeshRenderer* a, const MeshRenderer* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->texture < b->texture;
+    });
     std::vector<Vertex> scratch;
     for (const MeshRenderer* m : meshes) {
         if (!m->enabled() || m->transparent()) continue;
@@ -170,7 +174,7 @@ const Texture2D* RenderPipeline::MeshTexture(Engine& engine, const std::string& 
     if (it == meshTextures_.end()) {
         std::string error;
         auto sprite = engine.Module<SpriteLibrary>().Load(file, {0.5f, 0.5f}, 100.f, &error);
-        if (!sprite) Debug::LogError("MeshRenderer: " + error + "; drawn magenta");
+        if (!sprite) Debug::LogError(error + "; drawn magenta");
         it = meshTextures_.emplace(file, sprite ? sprite->texture() : nullptr).first;
     }
     return it->second ? it->second.get() : BuiltinTextures::Magenta();
@@ -281,7 +285,7 @@ void RenderPipeline::BuildTransparent(Engine& engine, const Camera& camera, Draw
             verts.insert(verts.end(), {a, b, c, a, c, d});
         }
         DrawState s = alpha;
-        s.texture = BuiltinTextures::Disc();
+        s.texture = pe->texture().empty() ? BuiltinTextures::Disc() : MeshTexture(engine, pe->texture());
         add(origin, 0, s, first);
     }
 

@@ -170,6 +170,11 @@ void CanvasRenderer::BuildText(const Text& text, Font& font, const Vector2& lo, 
                 b = a + Vector2(it.px * 0.5f, it.px * 0.7f);
                 uv0 = uv1 = font.whiteUV();
             }
+            // Light text gets a soft drop shadow, so it reads over the sky and the chalk as well.
+            if (0.3f * it.color.r + 0.59f * it.color.g + 0.11f * it.color.b > 0.55f && it.color.a > 0.f) {
+                const Vector2 drop(std::max(1.f, std::round(it.px / 18.f)), -std::max(1.f, std::round(it.px / 18.f)));
+                Quad(list, font.atlas(), a + drop, b + drop, uv0, uv1, Color(0.f, 0.f, 0.f, 0.55f * it.color.a));
+            }
             Quad(list, font.atlas(), a, b, uv0, uv1, it.color);
             if (it.bold) Quad(list, font.atlas(), a + Vector2(1.f, 0.f), b + Vector2(1.f, 0.f), uv0, uv1, it.color);
         }

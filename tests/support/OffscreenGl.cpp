@@ -1,5 +1,6 @@
 #include "tests/support/OffscreenGl.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "engine/app/HeadlessRunner.h"
@@ -11,17 +12,20 @@ struct Holder {
     std::string reason;
     std::unique_ptr<engine::gl::Context> context;
     std::unique_ptr<engine::gl::Device> device;
-    ~Holder() {
-        device.reset();
-        context.reset();
-    }
 };
 Holder& Get() {
-    static Holder h;
+    static Holder& h = *new Holder;
     if (!h.tried) {
         h.tried = true;
         h.context = engine::gl::Context::CreateOffscreen(64, 64, &h.reason);
         if (h.context) h.device = std::make_unique<engine::gl::Device>(engine::DefaultAssetsRoot() / "Shaders");
+        // Registered after the context's own exit handler, so it runs before it: the device and
+        // the context go while the video layer is still up.
+        std::atexit([] {
+            Holder& held = Get();
+            held.device.reset();
+            held.context.reset();
+        });
     }
     return h;
 }

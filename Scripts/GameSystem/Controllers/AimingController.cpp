@@ -61,6 +61,10 @@ void AimingController::Start() {
 }
 
 void AimingController::Update() {
+    // The window was resized: the crosshair, kept at the screen's centre, is graded from there.
+    if (crosshairPositionSet && _fixedForWidth > 0 &&
+        (engine::Screen::width() != _fixedForWidth || engine::Screen::height() != _fixedForHeight))
+        SetFixedCrosshairPosition();
     UpdateCrosshairVisibility();
     UpdateCrosshairColor();
 }
@@ -91,6 +95,8 @@ void AimingController::SetFixedCrosshairPosition() {
     }
     fixedCrosshairPosition = screenPoint;
     crosshairPositionSet = true;
+    _fixedForWidth = engine::Screen::width();
+    _fixedForHeight = engine::Screen::height();
     if (showDebugInfo)
         engine::Debug::Log(fmt::format("Crosshair posición fija establecida en: Screen({}), Canvas({})",
                                        engine::ToString(screenPoint), engine::ToString(local)));
@@ -101,6 +107,7 @@ void AimingController::SetCrosshairPosition(Vector2 newScreenPosition) {
     Vector2 local;
     if (crosshair) MoveCrosshairTo(newScreenPosition, local);
     crosshairPositionSet = true;
+    _fixedForWidth = 0;  // a place given on purpose stays where it was put
 }
 
 float AimingController::GetDistanceFromCrosshair() const {

@@ -63,6 +63,9 @@ private:
     engine::Vector2 fixedCrosshairPosition{0.f, 0.f};
     engine::Ref<engine::RectTransform> canvasRectTransform;
     bool crosshairPositionSet = false;
+    // The screen size the fixed position was worked out for: a resized window moves the centre.
+    int _fixedForWidth = 0;
+    int _fixedForHeight = 0;
     engine::Ref<IBall> currentBall;
     BallState currentBallState = BallState::Waiting;
 };

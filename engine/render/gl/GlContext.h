@@ -37,7 +37,6 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool offscreen_ = false;
-    bool ownsVideo_ = false;
 };
 
 }  // namespace engine::gl

@@ -171,6 +171,8 @@ void Device::DrawFullscreen() {
     ++stats_.drawCalls;
 }
 
+void Device::Finish() { glFinish(); }
+
 void Device::EndFrame() {
     ++frame_;
     for (auto it = textures_.begin(); it != textures_.end();) {

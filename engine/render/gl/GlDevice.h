@@ -60,6 +60,9 @@ public:
     // One triangle that covers the viewport; the vertex stage gets gl_VertexID 0..2 and no attributes.
     void DrawFullscreen();
 
+    // Waits until every command sent so far has been carried out (benchmarks).
+    void Finish();
+
     Stats& stats() { return stats_; }
     void ResetStats() { stats_ = {}; }
     // Drops GL copies of CPU textures no frame has used for a while (and forgets any state cache).

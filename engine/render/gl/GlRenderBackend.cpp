@@ -23,7 +23,7 @@ void GlRenderBackend::BeginFrame(int width, int height) {
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (!frame_ || frame_->width() != width || frame_->height() != height)
-        frame_ = std::make_unique<RenderTarget>(RenderTargetDescription{width, height, TextureFormat::RGBA8, 1, false});
+        frame_ = std::make_unique<RenderTarget>(RenderTargetDescription{width, height, TextureFormat::RGBA8, 1, true});
     frame_->Bind();
     device_.ForgetState();
     device_.Clear(Color(0, 0, 0, 1), false);
@@ -32,10 +32,18 @@ void GlRenderBackend::BeginFrame(int width, int height) {
 void GlRenderBackend::BeginCamera(const Camera& camera, const CameraTargetDescription& target,
                                   const Matrix4x4& viewProjection, const SkyColors* sky) {
     const RenderTargetDescription d{target.width, target.height, ToGl(target.colorFormat), target.samples, target.depth};
-    CameraTarget& ct = cameras_[camera.GetInstanceID()];
-    if (!ct.target || !ct.target->Matches(d)) ct.target = std::make_unique<RenderTarget>(d);
-    ct.frame = frameCount_;
-    current_ = ct.target.get();
+    // A camera over the whole frame with one sample draws straight into it: no target of its
+    // own, no copy.
+    if (frame_ && frame_->Matches(d) && camera.viewportPosition() == Vector2(0.f)) {
+        current_ = frame_.get();
+        direct_ = true;
+    } else {
+        CameraTarget& ct = cameras_[camera.GetInstanceID()];
+        if (!ct.target || !ct.target->Matches(d)) ct.target = std::make_unique<RenderTarget>(d);
+        ct.frame = frameCount_;
+        current_ = ct.target.get();
+        direct_ = false;
+    }
     current_->Bind();
     if (sky) {
         device_.Clear(sky->horizon, true);
@@ -75,6 +83,10 @@ void GlRenderBackend::RestoreCamera() {
 
 void GlRenderBackend::EndCamera(const Camera& camera) {
     if (!current_ || !frame_) return;
+    if (direct_) {
+        current_ = nullptr;
+        return;
+    }
     current_->Resolve();
     const int x = static_cast<int>(std::lround(frame_->width() * camera.viewportPosition().x));
     const int y = static_cast<int>(std::lround(frame_->height() * camera.viewportPosition().y));

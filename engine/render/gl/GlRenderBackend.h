@@ -43,6 +43,7 @@ private:
     std::unique_ptr<RenderTarget> frame_;
     std::map<std::uint64_t, CameraTarget> cameras_;
     RenderTarget* current_ = nullptr;
+    bool direct_ = false;
     std::uint64_t frameCount_ = 0;
 };
 

@@ -227,6 +227,18 @@ TEST_F(RenderPipelineTest, AfterOpaquesSeesEachCamerasOpaquesOnly) {
     engine.Module<RenderPipeline>().RemoveInjection(probe.get());
     Render();
     EXPECT_EQ(probe->targets.size(), 2u);
+
+    // One camera of one sample over the whole screen draws straight into the frame: the point
+    // still sees the opaques alone.
+    second->SetActive(false);
+    camera->SetMsaaSamples(1);
+    auto single = std::make_shared<Probe>();
+    engine.Module<RenderPipeline>().AddInjection(single);
+    Render();
+    ASSERT_EQ(single->centre.size(), 1u);
+    EXPECT_EQ(single->targets[0], (CameraTargetDescription{96, 64, RenderColorFormat::RGBA8, 1, true}));
+    EXPECT_EQ(single->centre[0], (Rgb{0, 0, 255}));
+    EXPECT_EQ(AtWorld({0, 0, 0}), (Rgb{255, 0, 0}));
 }
 
 TEST_F(RenderPipelineTest, MissingTextureIsOneErrorAndMagenta) {

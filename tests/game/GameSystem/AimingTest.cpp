@@ -417,6 +417,22 @@ TEST_F(AimingTest, BuildingAgainReplacesTheCrosshairWholeAndKeepsTheFixedPoint) 
     EXPECT_TRUE(second->activeSelf());
 }
 
+TEST_F(AimingTest, AResizedWindowGradesFromItsNewCentre) {
+    Build();
+    Frames(1);
+    engine::Screen::SetSize(640, 360);
+    Frames(1);
+    EXPECT_EQ(aim->GetCrosshairScreenPosition(), Vector2(320, 180));
+    engine::Vector2 lo, hi;
+    ASSERT_TRUE(Crosshair()->GetComponent<engine::RectTransform>()->PixelCorners(lo, hi));
+    EXPECT_EQ((lo + hi) * 0.5f, Vector2(320, 180)) << "drawn where it grades";
+    // A place given on purpose is kept through a resize.
+    aim->SetCrosshairPosition({100, 100});
+    engine::Screen::SetSize(800, 600);
+    Frames(1);
+    EXPECT_EQ(aim->GetCrosshairScreenPosition(), Vector2(100, 100));
+}
+
 TEST_F(AimingTest, ABuilderAloneAddsAControllerThatReportsWhatItLacks) {
     auto s = std::make_unique<engine::Scene>(&engine, "Bare");
     auto* go = s->CreateGameObject("Builder");

@@ -105,11 +105,10 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-protected:
-    // The controller SetController builds: a HumanController for Human, an AIController otherwise.
-    virtual std::unique_ptr<ICharacterController> CreateController(CharacterControllerType type);
-
 private:
+    // The controller SetController builds: a HumanController for Human, an AIController otherwise.
+    std::unique_ptr<ICharacterController> CreateController(CharacterControllerType type);
+
     void UpdatePlayerIndicator();
     void UpdateMovementAnimation();
     void UpdateDebugInfo();

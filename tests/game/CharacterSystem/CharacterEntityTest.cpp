@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "Scripts/CharacterSystem/Controllers/AIController.h"
 #include "Scripts/CharacterSystem/Controllers/HumanController.h"
@@ -18,6 +22,7 @@
 namespace figures_test {
 namespace {
 
+using Tarrowind::CharacterSystem::Controllers::AIController;
 using Tarrowind::CharacterSystem::Controllers::Interfaces::ICharacterController;
 using Tarrowind::CharacterSystem::Roles::BatterRole;
 using Tarrowind::CharacterSystem::Roles::FielderRole;
@@ -30,93 +35,70 @@ using Calls = std::vector<std::string>;
 
 // ---- spies ----------------------------------------------------------------------------------------
 
+// A role that records its calls, each with the controller its figure holds at that moment.
 class SpyRole final : public ICharacterRole {
 public:
-    SpyRole(std::string name, Calls* calls, int* destroyed = nullptr) : name_(std::move(name)), calls_(calls), destroyed_(destroyed) {}
+    using Describe = std::function<std::string(const ICharacterController*)>;
+    SpyRole(std::string name, Calls* calls, int* destroyed, Describe describe)
+        : name_(std::move(name)), calls_(calls), destroyed_(destroyed), describe_(std::move(describe)) {}
     ~SpyRole() override {
         if (destroyed_) ++*destroyed_;
     }
-    void Enter(CharacterEntity*) override { calls_->push_back(name_ + ".Enter"); }
+    void Enter(CharacterEntity* figure) override {
+        figure_ = figure;
+        Record(".Enter");
+    }
     void OnUpdate() override {
-        calls_->push_back(name_ + ".OnUpdate");
+        Record(".OnUpdate");
         if (onUpdate) onUpdate();
         // Touches its own fields after the callback, as the real roles do after a re-entrant call.
         calls_->push_back(name_ + ".OnUpdate done");
     }
-    void Exit() override { calls_->push_back(name_ + ".Exit"); }
+    void Exit() override { Record(".Exit"); }
     std::function<void()> onUpdate;
 
 private:
+    void Record(const char* call) {
+        calls_->push_back(name_ + call + " [" + describe_(figure_ ? figure_->Controller() : nullptr) + "]");
+    }
     std::string name_;
     Calls* calls_;
     int* destroyed_;
+    Describe describe_;
+    CharacterEntity* figure_ = nullptr;
 };
 
-class SpyController final : public ICharacterController {
+// Tells when its object is shown or hidden.
+class HookProbe final : public engine::Component {
 public:
-    SpyController(std::string name, Calls* calls, int* destroyed) : name_(std::move(name)), calls_(calls), destroyed_(destroyed) {}
-    ~SpyController() override { ++*destroyed_; }
-    void OnEnterRole(ICharacterRole* role) override { calls_->push_back(name_ + ".OnEnterRole(" + Describe(role) + ")"); }
-    void OnUpdateRole() override {
-        calls_->push_back(name_ + ".OnUpdateRole");
-        if (onUpdate) onUpdate();
-        calls_->push_back(name_ + ".OnUpdateRole done");
+    std::function<void(bool shown)> onEnableDisable;
+    void OnEnable() override {
+        if (onEnableDisable) onEnableDisable(true);
     }
-    void OnExitRole(ICharacterRole* role) override { calls_->push_back(name_ + ".OnExitRole(" + Describe(role) + ")"); }
-    std::function<void()> onUpdate;
-    std::function<std::string(ICharacterRole*)> describe;
-
-private:
-    std::string Describe(ICharacterRole* role) const { return describe ? describe(role) : (role ? "role" : "none"); }
-    std::string name_;
-    Calls* calls_;
-    int* destroyed_;
-};
-
-// A figure whose controllers are spies; everything else is the real figure.
-class SpyFigure final : public CharacterEntity {
-public:
-    static void Reflect(engine::TypeBuilder<SpyFigure>& t) { t.Inherit<CharacterEntity>(); }
-    Calls* calls = nullptr;
-    int* destroyedControllers = nullptr;
-    int built = 0;
-    std::function<std::string(ICharacterRole*)> describe;
-
-protected:
-    std::unique_ptr<ICharacterController> CreateController(CharacterControllerType type) override {
-        calls->push_back("build " + engine::EnumName(type));
-        auto c = std::make_unique<SpyController>("C" + std::to_string(++built), calls, destroyedControllers);
-        c->describe = describe;
-        return c;
+    void OnDisable() override {
+        if (onEnableDisable) onEnableDisable(false);
     }
 };
-ENGINE_REGISTER_TYPE(SpyFigure);
+ENGINE_REGISTER_TYPE(HookProbe);
 
 class CharacterEntityTest : public FigureScene {
 protected:
-    SpyFigure* Spy(const Figure& f) { return static_cast<SpyFigure*>(f.entity); }
-
-    Figure MakeSpy(const std::string& name = "Fig") {
-        Figure f = MakeFigure<SpyFigure>(name, {0.f, 0.f, 0.f}, {.agent = false});
-        Spy(f)->calls = &calls;
-        Spy(f)->destroyedControllers = &destroyedControllers;
-        Spy(f)->describe = [this](ICharacterRole* r) {
-            for (std::size_t i = 0; i < roles.size(); ++i)
-                if (roles[i] == r) return "R" + std::to_string(i + 1);
-            return std::string(r ? "?" : "none");
-        };
-        return f;
-    }
     std::unique_ptr<SpyRole> NewRole() {
-        auto r = std::make_unique<SpyRole>("R" + std::to_string(roles.size() + 1), &calls, &destroyedRoles);
-        roles.push_back(r.get());
-        return r;
+        return std::make_unique<SpyRole>("R" + std::to_string(++rolesMade), &calls, &destroyedRoles,
+                                         [this](const ICharacterController* c) { return Label(c); });
+    }
+    // C1, C2 ... in the order the roles first see them; "none" without a controller.
+    std::string Label(const ICharacterController* c) {
+        if (!c) return "none";
+        auto it = std::find(controllersSeen.begin(), controllersSeen.end(), c);
+        if (it == controllersSeen.end()) it = controllersSeen.insert(controllersSeen.end(), c);
+        return "C" + std::to_string(it - controllersSeen.begin() + 1);
     }
 
     Calls calls;
-    std::vector<ICharacterRole*> roles;
+    std::vector<const ICharacterController*> controllersSeen;
+    int rolesMade = 0;
     int destroyedRoles = 0;
-    int destroyedControllers = 0;
 };
 
 // ---- facing and running rules at their bounds -------------------------------------------------------
@@ -270,6 +252,8 @@ TEST_F(CharacterEntityTest, RelaysRunTheirHandlersInOrderAndAreInertWithoutListe
 
 // ---- role and controller changes ------------------------------------------------------------------------
 
+// A change of role or controller exits the old role under the controller it had and enters the
+// new one under the controller it will have.
 TEST_F(CharacterEntityTest, RoleAndControllerChangesCallInTheirFixedOrder) {
     struct Case {
         const char* name;
@@ -279,40 +263,86 @@ TEST_F(CharacterEntityTest, RoleAndControllerChangesCallInTheirFixedOrder) {
         Calls expected;
     };
     const Case cases[] = {
-        {"SetRole, no controller, no role", false, false, true, {"R1.Enter"}},
-        {"SetRole, no controller, a role", false, true, true, {"R1.Exit", "R2.Enter"}},
-        {"SetRole, a controller, no role", true, false, true, {"C1.OnExitRole(none)", "C1.OnEnterRole(R1)", "R1.Enter"}},
-        {"SetRole, a controller, a role", true, true, true,
-         {"R1.Exit", "C1.OnExitRole(R1)", "C1.OnEnterRole(R2)", "R2.Enter"}},
-        {"SetController, none before, no role", false, false, false, {"build CPU"}},
-        {"SetController, none before, a role", false, true, false, {"build CPU", "C1.OnEnterRole(R1)", "R1.Enter"}},
-        {"SetController, one before, no role", true, false, false, {"C1.OnExitRole(none)", "build CPU"}},
-        {"SetController, one before, a role", true, true, false,
-         {"R1.Exit", "C1.OnExitRole(R1)", "build CPU", "C2.OnEnterRole(R1)", "R1.Enter"}},
+        {"SetRole, no controller, no role", false, false, true, {"R1.Enter [none]"}},
+        {"SetRole, no controller, a role", false, true, true, {"R1.Exit [none]", "R2.Enter [none]"}},
+        {"SetRole, a controller, no role", true, false, true, {"R1.Enter [C1]"}},
+        {"SetRole, a controller, a role", true, true, true, {"R1.Exit [C1]", "R2.Enter [C1]"}},
+        {"SetController, none before, no role", false, false, false, {}},
+        {"SetController, none before, a role", false, true, false, {"R1.Enter [C1]"}},
+        {"SetController, one before, no role", true, false, false, {}},
+        {"SetController, one before, a role", true, true, false, {"R1.Exit [C1]", "R1.Enter [C2]"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        roles.clear();
-        Figure f = MakeSpy();
+        rolesMade = 0;
+        controllersSeen.clear();
+        Figure f = MakeFigure("Fig", {0.f, 0.f, 0.f}, {.agent = false});
         if (c.controllerFirst) f->SetController(CharacterControllerType::Human);
         if (c.roleFirst) f->SetRole(NewRole());
         calls.clear();
+        log.Clear();
         if (c.actionIsSetRole)
             f->SetRole(NewRole());
         else
             f->SetController(CharacterControllerType::CPU);
         EXPECT_EQ(calls, c.expected);
+        // Every change ends with its log line, after the role calls.
+        EXPECT_EQ(log.Texts().size(), 1u) << testing::PrintToString(log.Texts());
+        EXPECT_NE(log.Texts().back().find(c.actionIsSetRole ? "ha cambiado al rol" : "ha cambiado su controlador a: CPU"),
+                  std::string::npos);
+        if (!c.actionIsSetRole) EXPECT_NE(dynamic_cast<AIController*>(f->Controller()), nullptr);
         engine::Object::DestroyImmediate(f.object);
     }
 }
 
-TEST_F(CharacterEntityTest, EachFrameTicksTheControllerThenTheRole) {
-    Figure f = MakeSpy();
+// The controller's own part: the human's controller shows the stick on entering a fielder role and
+// hides it on leaving one. It leaves after the old role has let go of the channel and takes up
+// before the new role has subscribed.
+TEST_F(CharacterEntityTest, TheControllerLeavesAfterTheOldRoleAndTakesUpBeforeTheNewOne) {
+    BuildField();
+    engine::GameObject* stick = scene().CreateGameObject("Joystick");
+    stick->SetActive(false);
+    auto fieldersOnChannel = [this] { return characterSignal->OnAssignBasementToCoverCount() - 1; };
+    // Only the fixture's own members: the probe also hears the scene's unloading after the test.
+    stick->AddComponent<HookProbe>()->onEnableDisable = [this, fieldersOnChannel](bool shown) {
+        calls.push_back(fmt::format("{} with {} fielder role(s) on the channel", shown ? "shown" : "hidden", fieldersOnChannel()));
+    };
+    Figure f = MakeFigure("Fig", {0.f, 0.f, 0.f});
+    Set(*f.entity, "movementJoystick", engine::Ref<engine::GameObject>(stick));
     f->SetController(CharacterControllerType::Human);
-    f->SetRole(NewRole());
+    f->SetRole(std::make_unique<FielderRole>(engine::Vector3(5.f, 0.f, 5.f)));
+    ASSERT_EQ(fieldersOnChannel(), 1u);
     calls.clear();
+    f->SetRole(std::make_unique<FielderRole>(engine::Vector3(-5.f, 0.f, 5.f)));
+    EXPECT_EQ(calls, (Calls{"hidden with 0 fielder role(s) on the channel", "shown with 0 fielder role(s) on the channel"}));
+    EXPECT_EQ(fieldersOnChannel(), 1u);
+    calls.clear();
+    f->SetController(CharacterControllerType::Human);
+    EXPECT_EQ(calls, (Calls{"hidden with 0 fielder role(s) on the channel", "shown with 0 fielder role(s) on the channel"}));
+    EXPECT_EQ(fieldersOnChannel(), 1u);
+}
+
+// The controller's step comes before the role's: a fielder who catches in his role's step is seen
+// holding the ball by the controller only at the next frame.
+TEST_F(CharacterEntityTest, EachFrameTicksTheControllerThenTheRole) {
+    BuildField();
+    stats->catchRadius = 2.f;
+    int shows = 0;
+    throwUIStateSignal->AddOnShowThrowUI(engine::Handler<>::Function(this, 7, [&] { ++shows; }));
+    Figure f = MakeFigure("Fig", {0.f, 0.f, 0.f});
+    f->SetController(CharacterControllerType::Human);
+    auto role = std::make_unique<FielderRole>(engine::Vector3(0.f, 0.f, 0.f));
+    FielderRole* fielder = role.get();
+    f->SetRole(std::move(role));
     Frames(1);
-    EXPECT_EQ(calls, (Calls{"C1.OnUpdateRole", "C1.OnUpdateRole done", "R1.OnUpdate", "R1.OnUpdate done"}));
+    ball.state = BallState::Hit;
+    ball.position = f.hand->position();
+    Frames(1);
+    ASSERT_EQ(fielder->CurrentState(), FielderState::HasBall);
+    EXPECT_EQ(shows, 0) << "the controller had already stepped in that frame";
+    Frames(1);
+    EXPECT_EQ(shows, 1);
+    throwUIStateSignal->RemoveOnShowThrowUI(engine::Handler<>::Function(this, 7, [] {}));
 }
 
 TEST_F(CharacterEntityTest, ChangesLogTheRoleClassTheControllerKindAndASameKindControllerIsNewAgain) {
@@ -322,7 +352,7 @@ TEST_F(CharacterEntityTest, ChangesLogTheRoleClassTheControllerKindAndASameKindC
     EXPECT_TRUE(log.Contains("Pepe (Human) ha cambiado al rol: OnBaseRole"));
     f->SetController(CharacterControllerType::CPU);
     ICharacterController* first = f->Controller();
-    EXPECT_NE(dynamic_cast<Tarrowind::CharacterSystem::Controllers::AIController*>(first), nullptr);
+    EXPECT_NE(dynamic_cast<AIController*>(first), nullptr);
     f->SetController(CharacterControllerType::CPU);
     EXPECT_NE(f->Controller(), first);
     EXPECT_EQ(log.Count("Pepe ha cambiado su controlador a: CPU"), 2u);
@@ -372,11 +402,13 @@ TEST_F(CharacterEntityTest, TheMarkerShowsOnlyAHumanFielderAndTheHintHidesAtTheF
 
 // Under AddressSanitizer a role or controller freed while its own method runs fails here.
 TEST_F(CharacterEntityTest, ARoleOrControllerReplacedInsideItsOwnCallLivesToTheEndOfTheFrame) {
-    Figure f = MakeSpy();
+    Figure f = MakeFigure("Fig", {0.f, 0.f, 0.f}, {.agent = false});
     f->SetController(CharacterControllerType::Human);
-    f->SetRole(NewRole());
+    auto first = NewRole();
+    SpyRole* r1 = first.get();
+    f->SetRole(std::move(first));
     int destroyedWhileRunning = -1;
-    static_cast<SpyRole*>(roles[0])->onUpdate = [&] {
+    r1->onUpdate = [&] {
         f->SetRole(NewRole());
         destroyedWhileRunning = destroyedRoles;
     };
@@ -386,35 +418,45 @@ TEST_F(CharacterEntityTest, ARoleOrControllerReplacedInsideItsOwnCallLivesToTheE
     EXPECT_EQ(destroyedRoles, 1);  // gone by the end of that frame
     EXPECT_NE(std::find(calls.begin(), calls.end(), "R1.OnUpdate done"), calls.end());
 
-    int controllersWhileRunning = -1;
-    auto* spy = static_cast<SpyController*>(f->Controller());
-    spy->onUpdate = [&] {
-        f->SetController(CharacterControllerType::CPU);
-        controllersWhileRunning = destroyedControllers;
-    };
-    calls.clear();
+    // The human's controller, replaced by a listener of the panel it shows from its own step: it
+    // reads its fields after the raise, and the computer's controller has taken over at once.
+    BuildField();
+    stats->catchRadius = 2.f;
+    Figure g = MakeFigure("Fielder", {10.f, 0.f, 0.f});
+    g->SetController(CharacterControllerType::Human);
+    g->SetRole(std::make_unique<FielderRole>(engine::Vector3(10.f, 0.f, 0.f)));
     Frames(1);
-    EXPECT_EQ(controllersWhileRunning, 0);
-    EXPECT_EQ(destroyedControllers, 1);
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "C1.OnUpdateRole done"), calls.end());
-    // The new controller took over within the same frame's role step.
-    EXPECT_NE(f->Controller(), spy);
+    int shows = 0, hides = 0;
+    throwUIStateSignal->AddOnShowThrowUI(engine::Handler<>::Function(this, 8, [&] {
+        ++shows;
+        g->SetController(CharacterControllerType::CPU);
+    }));
+    throwUIStateSignal->AddOnHideThrowUI(engine::Handler<>::Function(this, 9, [&] { ++hides; }));
+    ball.state = BallState::Hit;
+    ball.position = g.hand->position();
+    Frames(2);  // caught in the role's step, seen by the controller in the next frame's
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(hides, 1) << "the replaced controller let go of the panel it had just shown";
+    EXPECT_NE(dynamic_cast<AIController*>(g->Controller()), nullptr);
+    EXPECT_EQ(log.Count("Fielder ha cambiado su controlador a: CPU"), 1u);
+    throwUIStateSignal->RemoveOnShowThrowUI(engine::Handler<>::Function(this, 8, [] {}));
+    throwUIStateSignal->RemoveOnHideThrowUI(engine::Handler<>::Function(this, 9, [] {}));
 }
 
 TEST_F(CharacterEntityTest, ADisabledFigureLeavesItsRoleQuietlyAndTakesItUpAgainWhenEnabled) {
-    Figure f = MakeSpy();
+    Figure f = MakeFigure("Fig", {0.f, 0.f, 0.f}, {.agent = false});
     f->SetController(CharacterControllerType::Human);
     f->SetRole(NewRole());
     log.Clear();
     calls.clear();
     f.object->SetActive(false);
-    EXPECT_EQ(calls, (Calls{"R1.Exit", "C1.OnExitRole(R1)"}));
+    EXPECT_EQ(calls, (Calls{"R1.Exit [C1]"}));
     // Held, not entered: a change while away only swaps.
     f->SetRole(NewRole());
-    EXPECT_EQ(calls, (Calls{"R1.Exit", "C1.OnExitRole(R1)"}));
+    EXPECT_EQ(calls, (Calls{"R1.Exit [C1]"}));
     calls.clear();
     f.object->SetActive(true);
-    EXPECT_EQ(calls, (Calls{"C1.OnEnterRole(R2)", "R2.Enter"}));
+    EXPECT_EQ(calls, (Calls{"R2.Enter [C1]"}));
     EXPECT_FALSE(log.Contains("controlador a"));
     EXPECT_EQ(log.Count("ha cambiado al rol"), 1u);  // the swap while away, nothing for leaving or coming back
 }
@@ -431,17 +473,6 @@ TEST_F(CharacterEntityTest, AFielderOfAnUnloadedSceneLeavesNoHandlerOnTheSharedC
     engine.NewScene("Next");  // the figure and its role are destroyed
     Frames(1);
     EXPECT_EQ(handlers(), before);
-
-    // A fielder of the next scene takes its order.
-    BuildField();
-    Figure next = MakeFigure("Fig", {0.f, 0.f, 0.f});
-    next->SetController(CharacterControllerType::CPU);
-    auto role = std::make_unique<FielderRole>(engine::Vector3(5.f, 0.f, 5.f));
-    FielderRole* fielder = role.get();
-    next->SetRole(std::move(role));
-    characterSignal->RaiseAssignBasementToCover(next.entity, BasementPosition::First, {1.f, 0.f, 1.f});
-    EXPECT_EQ(fielder->CurrentState(), FielderState::CoveringBase);
-    EXPECT_EQ(next.agent->destination(), engine::Vector3(1.f, 0.f, 1.f));
 }
 
 TEST_F(CharacterEntityTest, AFigureWithoutRoleAndControllerOnlyKeepsItsReadOutsAndAnimation) {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "Scripts/GameSystem/Managers/HeadlessMatch.h"
+#include "Scripts/Rendering/OutlineRenderFeature.h"
+#include "engine/core/AssetRegistry.h"
 #include "engine/app/HeadlessRunner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
@@ -61,11 +63,19 @@ struct Rig {
 };
 
 // The match ready to draw, one frame drawn and finished so that its uploads fall outside the timing.
+// Argument 1: the match renderer's outline feature on (as the game runs), 0: off.
 bool Ready(benchmark::State& state, Rig& rig) {
     if (!rig.Make(600)) {
         state.SkipWithError(("no offscreen context: " + rig.error).c_str());
         return false;
     }
+    auto* outline = rig.engine->assets().Get<Tarrowind::Rendering::OutlineRenderFeature>("OutlineFeature");
+    if (!outline) {
+        state.SkipWithError("the match renderer has no outline feature");
+        return false;
+    }
+    outline->SetActive(state.range(0) != 0);
+    state.SetLabel(state.range(0) ? "with outline" : "without outline");
     rig.Render();
     rig.device->Finish();
     rig.device->ResetStats();
@@ -111,7 +121,7 @@ void BM_BuildAndSubmit(benchmark::State& state) {
     }
     Counters(state, rig, frames);
 }
-BENCHMARK(BM_BuildAndSubmit)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAndSubmit)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The whole frame: build, submit and wait until it is drawn.
 void BM_WholeFrame(benchmark::State& state) {
@@ -125,7 +135,7 @@ void BM_WholeFrame(benchmark::State& state) {
     }
     Counters(state, rig, frames);
 }
-BENCHMARK(BM_WholeFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFrame)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/input/ScriptedInput.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TouchRecorder.h"
 
 namespace {
 
@@ -20,19 +21,13 @@ using Tarrowind::InputSystem::TouchHandler;
 using Tarrowind::InputSystem::Scriptables::TouchSignalScriptable;
 using engine::Vector2;
 
-struct Recorder {
-    std::vector<Vector2> clicks;
-    std::vector<Vector2> swipes;
-    void OnClick(Vector2 p) { clicks.push_back(p); }
-    void OnSwipe(Vector2 d) { swipes.push_back(d); }
-};
+using Recorder = testing_support::TouchRecorder;
 
 class TouchHandlerTest : public testing_support::EngineTest {
 protected:
     TouchHandlerTest() {
         signal = engine.assets().Create<TouchSignalScriptable>("TouchSignal");
-        signal->AddOnClick(&recorder, &Recorder::OnClick);
-        signal->AddOnSwipe(&recorder, &Recorder::OnSwipe);
+        recorder.SubscribeTo(*signal);
     }
     // A fresh scene holding one handler; the previous scene's handler is destroyed with it.
     void Build(float threshold, float maxDistance) {

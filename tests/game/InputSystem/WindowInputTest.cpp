@@ -20,6 +20,7 @@
 #include "engine/ui/RectTransform.h"
 #include "tests/game/Match/MatchScene.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/TouchRecorder.h"
 
 namespace {
 
@@ -63,18 +64,13 @@ SDL_Event Key(Uint32 type, SDL_Scancode code, bool repeat = false) {
     return e;
 }
 
-struct Recorder {
-    std::vector<Vector2> clicks, swipes;
-    void OnClick(Vector2 p) { clicks.push_back(p); }
-    void OnSwipe(Vector2 d) { swipes.push_back(d); }
-};
+using Recorder = testing_support::TouchRecorder;
 
 class WindowInputTest : public testing_support::EngineTest {
 protected:
     WindowInputTest() {
         signal = engine.assets().Create<TouchSignalScriptable>("TouchSignal");
-        signal->AddOnClick(&recorder, &Recorder::OnClick);
-        signal->AddOnSwipe(&recorder, &Recorder::OnSwipe);
+        recorder.SubscribeTo(*signal);
         const engine::Json json = {
             {"objects",
              {{{"name", "Touch"},

@@ -113,8 +113,9 @@ TEST_F(AudioClipTest, ABadFileIsNamedInOneErrorAndTheClipStaysSilent) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find("'Broken'"), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
-        if (std::string(c.reason) != "may not leave the audio folder" && std::string(c.reason) != "inside the audio folder")
+        if (std::string(c.reason) != "may not leave the audio folder" && std::string(c.reason) != "inside the audio folder") {
             EXPECT_NE(errors[0].find(c.file), std::string::npos) << errors[0];
+        }
         source->PlayOneShot(&clip);  // silent, recorded, no crash
     }
     EXPECT_EQ(engine::HeadlessAudio::Get().plays().size(), std::size(cases));

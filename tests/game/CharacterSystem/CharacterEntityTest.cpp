@@ -290,7 +290,9 @@ TEST_F(CharacterEntityTest, RoleAndControllerChangesCallInTheirFixedOrder) {
         EXPECT_EQ(log.Texts().size(), 1u) << testing::PrintToString(log.Texts());
         EXPECT_NE(log.Texts().back().find(c.actionIsSetRole ? "ha cambiado al rol" : "ha cambiado su controlador a: CPU"),
                   std::string::npos);
-        if (!c.actionIsSetRole) EXPECT_NE(dynamic_cast<AIController*>(f->Controller()), nullptr);
+        if (!c.actionIsSetRole) {
+            EXPECT_NE(dynamic_cast<AIController*>(f->Controller()), nullptr);
+        }
         engine::Object::DestroyImmediate(f.object);
     }
 }

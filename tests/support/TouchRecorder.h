@@ -3,6 +3,8 @@
 // pointer: subscribe it with SubscribeTo and read the clicks and swipes back.
 #include <vector>
 
+#include "engine/core/Reflection.h"
+
 #include "Scripts/InputSystem/Scriptables/TouchSignalScriptable.h"
 #include "engine/core/Math.h"
 
@@ -17,5 +19,18 @@ struct TouchRecorder {
         signal.AddOnSwipe(this, &TouchRecorder::OnSwipe);
     }
 };
+
+// A scene of one touch handler on the pointer, raising on the asset "TouchSignal".
+inline engine::Json TouchHandlerScene(float swipeThreshold, float maxSwipeDistance) {
+    return {{"objects",
+             {{{"name", "Touch"},
+               {"components",
+                {{{"type", "TouchHandler"},
+                  {"touchSignal", {{"asset", "TouchSignal"}}},
+                  {"position", {{"binding", "<Pointer>/position"}}},
+                  {"press", {{"binding", "<Pointer>/press"}}},
+                  {"swipeThreshold", swipeThreshold},
+                  {"maxSwipeDistance", maxSwipeDistance}}}}}}}};
+}
 
 }  // namespace testing_support

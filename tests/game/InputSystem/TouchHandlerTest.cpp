@@ -31,16 +31,7 @@ protected:
     }
     // A fresh scene holding one handler; the previous scene's handler is destroyed with it.
     void Build(float threshold, float maxDistance) {
-        const engine::Json scene = {
-            {"objects",
-             {{{"name", "Touch"},
-               {"components",
-                {{{"type", "TouchHandler"},
-                  {"touchSignal", {{"asset", "TouchSignal"}}},
-                  {"position", {{"binding", "<Pointer>/position"}}},
-                  {"press", {{"binding", "<Pointer>/press"}}},
-                  {"swipeThreshold", threshold},
-                  {"maxSwipeDistance", maxDistance}}}}}}}};
+        const engine::Json scene = testing_support::TouchHandlerScene(threshold, maxDistance);
         std::string error;
         auto loaded = engine::SceneLoader::LoadJson(engine, scene, "Touch", "Touch.scene.json", &error);
         ASSERT_NE(loaded, nullptr) << error;

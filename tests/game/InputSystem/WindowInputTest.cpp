@@ -71,16 +71,7 @@ protected:
     WindowInputTest() {
         signal = engine.assets().Create<TouchSignalScriptable>("TouchSignal");
         recorder.SubscribeTo(*signal);
-        const engine::Json json = {
-            {"objects",
-             {{{"name", "Touch"},
-               {"components",
-                {{{"type", "TouchHandler"},
-                  {"touchSignal", {{"asset", "TouchSignal"}}},
-                  {"position", {{"binding", "<Pointer>/position"}}},
-                  {"press", {{"binding", "<Pointer>/press"}}},
-                  {"swipeThreshold", 20},
-                  {"maxSwipeDistance", 300}}}}}}}};
+        const engine::Json json = testing_support::TouchHandlerScene(20, 300);
         std::string error;
         auto loaded = engine::SceneLoader::LoadJson(engine, json, "Touch", "Touch.scene.json", &error);
         EXPECT_NE(loaded, nullptr) << error;

@@ -33,6 +33,8 @@ bool PathFollower::SetDestination(glm::vec3 dest) {
         return false;
     destination_ = projected;
     corners_ = std::move(corners);
+    legs_.assign(corners_.size(), 0.0f);
+    for (size_t i = 1; i < corners_.size(); ++i) legs_[i] = glm::distance(corners_[i - 1], corners_[i]);
     // The first corner is the path's start, where the agent already is.
     next_ = corners_.size() > 1 ? 1 : corners_.size();
     if (!hasPath()) {
@@ -44,6 +46,7 @@ bool PathFollower::SetDestination(glm::vec3 dest) {
 
 void PathFollower::ResetPath() {
     corners_.clear();
+    legs_.clear();
     next_ = 0;
     speed_ = 0.0f;
     velocity_ = glm::vec3(0.0f);
@@ -65,7 +68,7 @@ void PathFollower::setAcceleration(float metresPerSecond2) {
 float PathFollower::remainingDistance() const {
     if (!hasPath()) return 0.0f;
     float total = glm::distance(position_, corners_[next_]);
-    for (size_t i = next_ + 1; i < corners_.size(); ++i) total += glm::distance(corners_[i - 1], corners_[i]);
+    for (size_t i = next_ + 1; i < corners_.size(); ++i) total += legs_[i];
     return total;
 }
 

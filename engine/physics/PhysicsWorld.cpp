@@ -48,6 +48,11 @@ PhysicsWorldState::PhysicsWorldState() {
     world = std::make_unique<EngineDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
     world->setGravity(btVector3(0.f, -9.81f, 0.f));
     world->getDispatchInfo().m_useContinuous = true;
+    const int pairs[2][2] = {{SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}, {BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE}};
+    for (int i = 0; i < 2; ++i) {
+        restingPairs[i].inner = config.getCollisionAlgorithmCreateFunc(pairs[i][0], pairs[i][1]);
+        dispatcher.registerCollisionCreateFunc(pairs[i][0], pairs[i][1], &restingPairs[i]);
+    }
     // The engine's own material rule instead of Bullet's products.
     gCalculateCombinedFrictionCallback = &CombinedFriction;
     gCalculateCombinedRestitutionCallback = &CombinedRestitution;

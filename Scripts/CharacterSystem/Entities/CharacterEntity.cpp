@@ -106,6 +106,7 @@ void CharacterEntity::SetRole(std::unique_ptr<ICharacterRole> newRole) {
     }
     // The old role may be the caller (a runner taking his base): it lives to the end of the frame.
     engine::Retire(std::exchange(currentRole_, std::move(newRole)));
+    roleIsBatter_ = dynamic_cast<Roles::BatterRole*>(currentRole_.get()) != nullptr;
     if (engaged) {
         if (ICharacterController* c = controller_.get()) c->OnEnterRole(currentRole_.get());
         if (ICharacterRole* role = currentRole_.get()) role->Enter(this);
@@ -218,7 +219,7 @@ void CharacterEntity::UpdateMovementAnimation() {
     engine::Vector3 scale = t->localScale();
     engine::PathAgent* agent = pathAgent.get();
     float x = scale.x;
-    if (dynamic_cast<Roles::BatterRole*>(currentRole_.get()))
+    if (roleIsBatter_)
         x = std::fabs(scale.x);
     else if (agent)
         x = FacingXScale(scale.x, agent->velocity());

@@ -151,6 +151,7 @@ private:
     FieldSystem::Scriptables::FieldLayoutScriptable* fieldLayout = nullptr;
 
     std::unique_ptr<ICharacterRole> currentRole_;
+    bool roleIsBatter_ = false;  // set with the role: the facing rule asks every frame
     engine::Ref<IBall> ball_;
     engine::Ref<GameSystem::Controllers::AimingController> aimingController_;
     engine::Ref<InputSystem::TouchHandler> touchHandler_;

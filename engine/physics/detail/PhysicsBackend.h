@@ -12,6 +12,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/physics/detail/RestingPairAlgorithm.h"
 
 namespace engine {
 
@@ -104,6 +105,7 @@ struct PhysicsWorldState {
     ~PhysicsWorldState();
 
     btDefaultCollisionConfiguration config;
+    RestingPairAlgorithm::CreateFunc restingPairs[2];  // sphere-box, box-sphere: the ball rests in the toss spot
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

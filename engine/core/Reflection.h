@@ -153,11 +153,10 @@ namespace detail {
 double ReadDouble(const Json& j);                               // finite
 float ReadNumber(const Json& j);                                // finite and inside the float range
 long long ReadInteger(const Json& j, long long min, long long max);
-void CheckPositive(double v);
-// A number's bounds at load; floats also keep within +-kMaxFloatField, past which the products of
-// play (a speed squared, a bounce's growth) leave the float range.
+// A number's bounds at load (`positive`: above zero); floats also keep within +-kMaxFloatField, past
+// which the products of play (a speed squared, a bounce's growth) leave the float range.
 inline constexpr double kMaxFloatField = 1e6;
-void CheckLimits(double v, const std::optional<std::pair<double, double>>& limits, bool isFloat);
+void CheckNumber(double v, bool positive, const std::optional<std::pair<double, double>>& limits, bool isFloat);
 Json Vec(std::initializer_list<float> v);
 void ReadFloats(const Json& j, float* out, std::size_t n, const char* what);
 GameObject* ResolveObject(const Json& j, LoadContext& ctx);
@@ -387,8 +386,7 @@ public:
             f.read = [member, positive = f.options.positive, limits = f.options.limits](Object& o, const Json& j, LoadContext& ctx) {
                 V v = static_cast<T&>(o).*member;
                 Codec::Read(v, j, ctx);
-                if (positive) detail::CheckPositive(static_cast<double>(v));
-                detail::CheckLimits(static_cast<double>(v), limits, std::is_same_v<V, float>);
+                detail::CheckNumber(static_cast<double>(v), positive, limits, std::is_same_v<V, float>);
                 static_cast<T&>(o).*member = v;
             };
         } else {

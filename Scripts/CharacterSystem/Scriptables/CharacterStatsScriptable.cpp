@@ -16,7 +16,7 @@ void CharacterStatsScriptable::Reflect(engine::TypeBuilder<CharacterStatsScripta
     t.Field("runningFieldSpeed", &CharacterStatsScriptable::runningFieldSpeed, {.range = P{1.f, 100.f}, .positive = true, .limits = sane});
     t.Field("runningToPositionsMin", &CharacterStatsScriptable::runningToPositionsMin, {.range = P{1.f, 100.f}, .positive = true, .limits = sane});
     t.Field("runningToPositionsMax", &CharacterStatsScriptable::runningToPositionsMax, {.range = P{1.f, 100.f}, .positive = true, .limits = sane});
-    t.Field("battingPower", &CharacterStatsScriptable::battingPower, {.range = P{1.f, 30.f}, .limits = std::pair{-1000.0, 1000.0}});
+    t.Field("battingPower", &CharacterStatsScriptable::battingPower, {.range = P{1.f, 30.f}, .positive = true, .limits = sane});
     t.Field("throwingStrength", &CharacterStatsScriptable::throwingStrength, {.range = P{1.f, 200.f}, .positive = true, .limits = sane});
     t.Field("catchRadius", &CharacterStatsScriptable::catchRadius, {.range = P{1.f, 30.f}, .positive = true, .limits = sane});
     t.Field("sprite", &CharacterStatsScriptable::sprite, {.header = "Visuals"});

@@ -182,7 +182,9 @@ TEST_F(TuningAssetFiles, StatsThatCannotPlayAMatchAreRefusedNamingTheField) {
         {R"("catchRadius": 1000.5)", "field 'catchRadius': must be from 0 to 1000, got 1000.5"},
         {R"("runningFieldSpeed": 1e9)", "field 'runningFieldSpeed': must be from 0 to 1000, got 1000000000"},
         {R"("runningToPositionsMax": 5e4)", "field 'runningToPositionsMax': must be from 0 to 1000, got 50000"},
-        {R"("battingPower": -1e30)", "field 'battingPower': must be from -1000 to 1000, got -1e+30"},
+        {R"("battingPower": 1e30)", "field 'battingPower': must be from 0 to 1000, got 1e+30"},
+        // A strike that sends the ball back past the plate: no out is made for a long while.
+        {R"("battingPower": -1)", "field 'battingPower': must be above zero, got -1"},
         {R"("animatorController": null)", "field 'animatorController': missing required reference"},
         {R"("animatorController": "../Scenes/Match.scene")", "field 'animatorController': animation controller id"},
     };

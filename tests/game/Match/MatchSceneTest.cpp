@@ -236,6 +236,7 @@ TEST_F(MatchScene, ATuningValueThatWouldOverflowOrNeverSettleIsALoadError) {
         {"Ball", "BallView", "dragCoefficient", 1e30, "must be from -1000000 to 1000000, got 1e+30"},
         {"TouchInput", "TouchHandler", "maxSwipeDistance", -2e6, "must be from -1000000 to 1000000, got -2000000"},
         {"GameDirector", "GameDirector", "totalInnings", 1001, "must be from -2147483648 to 1000, got 1001"},
+        {"TeamB/B3", "PathAgent", "acceleration", 0, "must be above zero, got 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);

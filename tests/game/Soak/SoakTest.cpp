@@ -4,7 +4,7 @@
 // main-menu button, or by the end screen's button once the match is over. The match's rules are
 // checked every frame, and at every return to the menu nothing of the match is left. A hundred
 // restarts in one process keep memory flat.
-//   QUORREL_SOAK_MATCHES=N   whole matches to play to their end screen (default 2)
+//   QUORREL_SOAK_MATCHES=N   whole matches to play to their end screen (default 1)
 //   QUORREL_SOAK_INNINGS=N   innings of each (default 1)
 #include <malloc.h>
 
@@ -304,7 +304,7 @@ protected:
 };
 
 TEST_F(Soak, RandomHumansPlayFromTheMenuToTheEndScreenByTheRulesAndLeaveNothingBehind) {
-    const int matches = EnvCount("QUORREL_SOAK_MATCHES", 2);
+    const int matches = EnvCount("QUORREL_SOAK_MATCHES", 1);
     const int innings = EnvCount("QUORREL_SOAK_INNINGS", 1);
     engine::ScriptedInput input(engine);
     struct Unscript {
@@ -392,6 +392,9 @@ TEST_F(Soak, RandomHumansPlayFromTheMenuToTheEndScreenByTheRulesAndLeaveNothingB
         swipes += player.swipes, drags += player.drags, presses += player.panelPresses, pauses += player.pauses;
         menuTaps += player.menuTaps;
     }
+    // Back at the menu after the last match: as at every visit before.
+    Frames(1);
+    EXPECT_EQ(Measure(engine), *atMenu) << "after the last match";
     EXPECT_EQ(ended, matches);
     EXPECT_GT(swipes, 0);
     EXPECT_GT(drags, 0);

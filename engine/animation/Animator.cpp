@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/core/Debug.h"
@@ -100,7 +101,25 @@ void Animator::ShowFrame() {
     const float pixelsPerUnit = replaced ? replaced->pixelsPerUnit() : 100.f;
     std::string error;
     Engine* engine = gameObject()->scene() ? gameObject()->scene()->engine() : Engine::Current();
-    std::shared_ptr<Sprite> sprite = engine ? engine->Module<SpriteLibrary>().Load(frame, pivot, pixelsPerUnit, &error) : nullptr;
+    SpriteLibrary* library = engine ? &engine->Module<SpriteLibrary>() : nullptr;
+    std::shared_ptr<Sprite> sprite;
+    if (library) {
+        auto same = [&](const GivenSprite& g) {
+            return g.frame == &frame && g.library == library && g.libraryGeneration == library->generation() &&
+                   std::memcmp(&g.pivot, &pivot, sizeof pivot) == 0 &&
+                   std::memcmp(&g.pixelsPerUnit, &pixelsPerUnit, sizeof pixelsPerUnit) == 0 && g.file == frame;
+        };
+        auto it = std::find_if(given_.begin(), given_.end(), same);
+        if (it != given_.end()) {
+            sprite = it->sprite;
+        } else {
+            sprite = library->Load(frame, pivot, pixelsPerUnit, &error);
+            if (sprite) {
+                std::erase_if(given_, [&](const GivenSprite& g) { return g.frame == &frame; });
+                given_.push_back({&frame, frame, pivot, pixelsPerUnit, library, library->generation(), sprite});
+            }
+        }
+    }
     if (!sprite) {
         badFrames_.insert(frame);
         Debug::LogError(fmt::format("Animator on '{}': frame \"{}\" of controller '{}': {}", name(), frame,

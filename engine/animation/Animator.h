@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -9,11 +10,14 @@
 
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
 
 namespace engine {
 
 class AnimationSystem;
+class Sprite;
+class SpriteLibrary;
 
 // Plays the states of an AnimatorController by name and fires their clip events.
 //
@@ -85,6 +89,18 @@ private:
     std::set<std::string, std::less<>> warnedMethods_;
     const std::string* shownFrame_ = nullptr;  // the frame last handed to the sprite renderer
     std::set<std::string, std::less<>> badFrames_;
+    // Sprites the library gave for our frames: a frame shown again takes the same one without
+    // asking, while the library has not changed folder since.
+    struct GivenSprite {
+        const std::string* frame;
+        std::string file;
+        Vector2 pivot;
+        float pixelsPerUnit;
+        const SpriteLibrary* library;
+        std::uint64_t libraryGeneration;
+        std::shared_ptr<Sprite> sprite;
+    };
+    std::vector<GivenSprite> given_;
     AnimationSystem* system_ = nullptr;
 };
 

@@ -16,6 +16,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/navigation/detail/NearestPolyQuery.h"
+
 namespace engine {
 
 namespace {
@@ -258,7 +260,12 @@ bool NavMesh::FindNearest(const glm::vec3& p, const glm::vec3& extents, dtPolyRe
     if (!e.used || std::memcmp(e.key, key, sizeof key) != 0) {
         dtPolyRef found = 0;
         glm::vec3 point(0.0f);
-        const bool ok = !dtStatusFailed(query_->findNearestPoly(&p.x, &extents.x, filter_.get(), &found, &point.x)) && found;
+        detail::NearestPolyQuery query(*query_, &p.x);
+        const bool ok = !dtStatusFailed(query_->queryPolygons(&p.x, &extents.x, filter_.get(), &query)) && query.ref();
+        if (ok) {
+            found = query.ref();
+            point = glm::vec3(query.nearest()[0], query.nearest()[1], query.nearest()[2]);
+        }
         std::memcpy(e.key, key, sizeof key);
         e.used = true;
         e.found = ok;

@@ -63,6 +63,7 @@ void SpriteLibrary::SetDirectory(std::filesystem::path dir) {
     directory_ = std::move(dir);
     cache_.clear();
     given_.clear();
+    ++generation_;
 }
 
 std::shared_ptr<Sprite> SpriteLibrary::Load(std::string_view file, const Vector2& pivot, float pixelsPerUnit,
@@ -102,12 +103,7 @@ std::shared_ptr<Sprite> SpriteLibrary::Find(std::string_view file, const Vector2
     if (!pixels) return fail(fmt::format("cannot read image \"{}\"", full.string()));
     auto texture = std::make_shared<Texture2D>(w, h);
     // Image rows run top-down; textures keep row 0 at the bottom.
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const unsigned char* p = pixels + (static_cast<std::size_t>(h - 1 - y) * w + x) * 4;
-            texture->SetPixel(x, y, Color(p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f));
-        }
-    }
+    for (int y = 0; y < h; ++y) texture->SetPixelBlock(0, y, w, 1, pixels + static_cast<std::size_t>(h - 1 - y) * w * 4);
     stbi_image_free(pixels);
     texture->Apply();
     auto sprite = Sprite::Create(texture, Rect{0.f, 0.f, static_cast<float>(w), static_cast<float>(h)}, pivot, pixelsPerUnit);

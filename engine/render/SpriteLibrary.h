@@ -1,5 +1,6 @@
 #pragma once
 // Sprites read from image files under the art folder, one shared instance per file and pivot.
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,6 +21,8 @@ public:
     // ./Assets/Art when present, else the source tree's.
     const std::filesystem::path& directory() const { return directory_; }
     void SetDirectory(std::filesystem::path dir);
+    // Bumped by SetDirectory: sprites given before may differ from what the new folder holds.
+    std::uint64_t generation() const { return generation_; }
 
     // `file` is relative to the art folder (no absolute paths, no ".."). Null, with the reason in
     // *error, when the file cannot be read as an image.
@@ -32,6 +35,7 @@ private:
     std::shared_ptr<Sprite> Find(std::string_view file, const Vector2& pivot, float pixelsPerUnit, std::string* error);
 
     std::filesystem::path directory_;
+    std::uint64_t generation_ = 0;
     std::map<std::string, std::shared_ptr<Sprite>> cache_;
     // Animators ask again at every frame change: answers already given, by the exact file and
     // numbers asked with, so a repeat skips the path checks and the key formatting.

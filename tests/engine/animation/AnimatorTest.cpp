@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +285,44 @@ TEST_F(AnimatorTest, FramesShowOnTheSpriteRendererAndABadFrameIsNamedOnce) {
     EXPECT_EQ(renderer->sprite(), shown);
     EXPECT_EQ(log.Count("Characters/NoSuchFrame.png"), 1u);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Characters/NoSuchFrame.png"));
+}
+
+// Animators keep the sprites they were given; once the art folder moves, a frame shown again is
+// read from the new folder.
+TEST_F(AnimatorTest, AFrameShownAgainAfterTheArtFolderMovesComesFromTheNewFolder) {
+    std::string error;
+    auto c = AnimatorController::FromJson(Json::parse(R"({"defaultState": "Stand", "states": [
+        {"name": "Stand", "length": 1, "loop": true,
+         "frames": ["Characters/Player1/Idle_0.png", "Characters/Player1/Idle_1.png"]}]})"),
+                                          "Frames", "Frames.json", &error);
+    ASSERT_TRUE(c) << error;
+    auto& library = engine.Module<engine::SpriteLibrary>();
+    const std::filesystem::path art = library.directory();
+    auto* renderer = animator->gameObject()->AddComponent<engine::SpriteRenderer>();
+    renderer->SetSprite(library.Load("Characters/Player1.png", {0.5f, 0.f}, 50.f, &error));
+    ASSERT_TRUE(renderer->sprite()) << error;
+    animator->SetController(c.get());
+    engine.Step(1 / 64.f);
+    ASSERT_TRUE(renderer->sprite());
+    EXPECT_EQ(renderer->sprite()->texture()->width(), 80);
+
+    // The same frame names, other pictures: the ball (32 wide) and a base (64 wide).
+    const std::filesystem::path other = std::filesystem::temp_directory_path() / "quorrel-animator-art";
+    std::filesystem::remove_all(other);
+    std::filesystem::create_directories(other / "Characters/Player1");
+    std::filesystem::copy_file(art / "Field/Ball.png", other / "Characters/Player1/Idle_0.png");
+    std::filesystem::copy_file(art / "Field/Base.png", other / "Characters/Player1/Idle_1.png");
+    library.SetDirectory(other);
+    engine.Step(0.25f);
+    engine.Step(0.25f);
+    ASSERT_TRUE(renderer->sprite());
+    EXPECT_EQ(renderer->sprite()->texture()->width(), 64);
+    engine.Step(0.25f);
+    engine.Step(0.25f);
+    ASSERT_TRUE(renderer->sprite());
+    EXPECT_EQ(renderer->sprite()->texture()->width(), 32) << "the first frame again, from the new folder";
+    library.SetDirectory(art);
+    std::filesystem::remove_all(other);
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#pragma once
+// Engine-internal (Detour side).
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace engine::detail {
+
+// Detour's nearest-polygon rule, polygon by polygon in the order the tile's tree hands them over:
+// a point over a polygon and within climb height of it counts as distance 0, any other as its
+// squared distance to the polygon; a strictly smaller distance wins. Once some polygon is at 0 no
+// later one can win, so the rest of the candidates are not measured.
+class NearestPolyQuery final : public dtPolyQuery {
+public:
+    NearestPolyQuery(const dtNavMeshQuery& query, const float* center) : query_(query), center_(center) {}
+
+    void process(const dtMeshTile* tile, dtPoly**, dtPolyRef* refs, int count) override {
+        for (int i = 0; i < count && best_ != 0.0f; ++i) {
+            float closest[3];
+            bool overPoly = false;
+            query_.closestPointOnPoly(refs[i], center_, closest, &overPoly);
+            const float diff[3] = {center_[0] - closest[0], center_[1] - closest[1], center_[2] - closest[2]};
+            float d;
+            if (overPoly) {
+                d = std::fabs(diff[1]) - tile->header->walkableClimb;
+                d = d > 0 ? d * d : 0;
+            } else {
+                d = diff[0] * diff[0] + diff[1] * diff[1] + diff[2] * diff[2];
+            }
+            if (d < best_) {
+                std::memcpy(nearest_, closest, sizeof nearest_);
+                best_ = d;
+                ref_ = refs[i];
+            }
+        }
+    }
+    dtPolyRef ref() const { return ref_; }
+    const float* nearest() const { return nearest_; }
+
+private:
+    const dtNavMeshQuery& query_;
+    const float* center_;
+    float best_ = FLT_MAX;
+    dtPolyRef ref_ = 0;
+    float nearest_[3] = {0, 0, 0};
+};
+
+}  // namespace engine::detail

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Scripts/GameSystem/Managers/HeadlessMatch.h"
+#include "engine/app/Backends.h"
 #include "engine/app/HeadlessRunner.h"
 #include "engine/app/WindowRunner.h"
 
@@ -31,6 +32,17 @@ CLI::Validator WholeNumber(long long min, long long max, const char* what) {
                    std::to_string(max);
         },
         std::to_string(min) + ".." + std::to_string(max));
+}
+
+// The window and the screenshot run on the backends library, loaded here.
+int RunWithBackends(const engine::HeadlessOptions& game, const engine::WindowOptions& window,
+                    int (*engine::Backends::*entry)(const engine::HeadlessOptions&, const engine::WindowOptions&)) {
+    std::string error;
+    if (!engine::Backends::Load(&error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return engine::NoGraphicsStatus;
+    }
+    return (engine::Backends::Get().*entry)(game, window);
 }
 
 }  // namespace
@@ -94,8 +106,8 @@ int main(int argc, char** argv) {
     options.colours = isatty(fileno(stdout)) != 0;
     if (!screenshot.empty()) {
         window.screenshot = screenshot;
-        return engine::RunScreenshot(options, window);
+        return RunWithBackends(options, window, &engine::Backends::runScreenshot);
     }
-    if (!headless) return engine::RunWindowed(options, window);
+    if (!headless) return RunWithBackends(options, window, &engine::Backends::runWindowed);
     return engine::RunHeadless(options);
 }

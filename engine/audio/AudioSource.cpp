@@ -1,6 +1,6 @@
 #include "engine/audio/AudioSource.h"
 
-#include "engine/audio/AudioBackend.h"
+#include "engine/app/Backends.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/HeadlessAudio.h"
 #include "engine/core/Math.h"
@@ -16,7 +16,7 @@ void AudioSource::PlayOneShot(const AudioClip* clip, float volumeScale) {
     if (!clip) return;
     oneShots_.push_back({clip, volumeScale});
     HeadlessAudio::Get().RecordOneShot(*this, *clip, volume_ * volumeScale);
-    AudioBackend::Play(*clip, volume_ * volumeScale);
+    if (const auto play = Backends::Get().playSound) play(*clip, volume_ * volumeScale);
 }
 
 ENGINE_REGISTER_TYPE(AudioSource);

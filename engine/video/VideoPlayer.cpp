@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/app/Backends.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -10,7 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/video/VideoSystem.h"
 #include "engine/video/ffmpeg/ClipHeader.h"
-#include "engine/video/ffmpeg/FrameDecoder.h"
+#include "engine/video/VideoDecoder.h"
 
 namespace engine {
 
@@ -29,10 +30,12 @@ void VideoPlayer::Play() {
     if (clip.empty()) return Fail(file, "no clip set");
     ClipHeader header;
     std::string error;
-    if (!ReadClipHeader(file, header, &error)) return Fail(file, error);
+    if (!Backends::Load(&error)) return Fail(file, error);
+    const Backends& backends = Backends::Get();
+    if (!backends.readClipHeader(file, header, &error)) return Fail(file, error);
     decoder_.reset();
     if (Engine::Get().Module<VideoSystem>().decodesFrames()) {
-        decoder_ = FrameDecoder::Start(file, isLooping, &error);
+        decoder_ = backends.startDecoder(file, isLooping, &error);
         if (!decoder_) return Fail(file, error);
         if (!texture_ || texture_->width() != header.width || texture_->height() != header.height) {
             texture_ = std::make_shared<Texture2D>(header.width, header.height);

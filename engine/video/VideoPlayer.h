@@ -19,7 +19,7 @@
 
 namespace engine {
 
-class FrameDecoder;
+class VideoDecoder;
 class Image;
 class Sprite;
 class Texture2D;
@@ -60,7 +60,7 @@ private:
     bool ShowDueFrame(std::chrono::milliseconds timeout);
     std::string FilePath() const;
 
-    std::unique_ptr<FrameDecoder> decoder_;
+    std::unique_ptr<VideoDecoder> decoder_;
     std::shared_ptr<Texture2D> texture_;
     std::shared_ptr<Sprite> sprite_;
     bool playing_ = false;

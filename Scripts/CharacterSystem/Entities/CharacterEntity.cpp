@@ -218,18 +218,19 @@ void CharacterEntity::UpdateMovementAnimation() {
     engine::Transform* t = transform();
     engine::Vector3 scale = t->localScale();
     engine::PathAgent* agent = pathAgent.get();
+    // Turning the sprite changes the scale only, never where the agent stands or how it moves.
+    const engine::Vector3 velocity = agent ? agent->velocity() : engine::Vector3(0.f);
     float x = scale.x;
     if (roleIsBatter_)
         x = std::fabs(scale.x);
     else if (agent)
-        x = FacingXScale(scale.x, agent->velocity());
+        x = FacingXScale(scale.x, velocity);
     if (x != scale.x) {
         scale.x = x;
         t->SetLocalScale(scale);
     }
     if (agent)
-        ChangeMovementYAnimation(
-            MovementYFor(agent->hasPath(), agent->isStopped(), agent->remainingDistance(), agent->velocity()));
+        ChangeMovementYAnimation(MovementYFor(agent->hasPath(), agent->isStopped(), agent->remainingDistance(), velocity));
     else
         ChangeMovementYAnimation(0.f);
 }

@@ -1,5 +1,7 @@
 #include "Scripts/GameSystem/Views/AimingUI.h"
 
+#include <cstring>
+
 #include "Scripts/GameSystem/Controllers/AimingController.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Reflection.h"
@@ -32,8 +34,16 @@ void AimingUI::Update() {
     Controllers::AimingController* aim = _aimingController.get();
     if (!aim) return;
     if (accuracyText) accuracyText->SetText("Precisión: " + aim->GetAccuracyLevel());
-    if (forceMultiplierText) forceMultiplierText->SetText("Fuerza: " + engine::FormatPercent(aim->GetForceMultiplier(), 0));
-    if (accuracySlider) accuracySlider->SetValue(aim->GetForceMultiplier());
+    const float force = aim->GetForceMultiplier();
+    if (forceMultiplierText) {
+        if (!forceShown_ || std::memcmp(&force, &shownForce_, sizeof force) != 0) {
+            forceText_ = "Fuerza: " + engine::FormatPercent(force, 0);
+            shownForce_ = force;
+            forceShown_ = true;
+        }
+        forceMultiplierText->SetText(forceText_);
+    }
+    if (accuracySlider) accuracySlider->SetValue(force);
 }
 
 ENGINE_REGISTER_TYPE(AimingUI);

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The aim read-out: the accuracy word and the force multiplier, as text and on a slider.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -19,6 +20,10 @@ private:
     engine::Ref<engine::Slider> accuracySlider;
 
     engine::Ref<Controllers::AimingController> _aimingController;
+    // The force text for the multiplier it was written for: the aim often holds still.
+    bool forceShown_ = false;
+    float shownForce_ = 0.f;
+    std::string forceText_;
 };
 
 }  // namespace Tarrowind::GameSystem

@@ -1,5 +1,6 @@
 #include "engine/render/graph/RendererSystem.h"
 
+#include "engine/app/Backends.h"
 #include "engine/core/AssetRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
@@ -135,18 +136,20 @@ void RendererSystem::AfterOpaques(CameraRenderContext& context) {
     if (manual_) return;
     const TextureDesc target = TargetOf(context.target);
     BackendTexture colour = 0;
-    if (context.activeColor && gl::Device::Current()) {
-        gl::GlGraphBackend* gl = glGiven_;
+    const Backends& backends = Backends::Get();
+    gl::Device* device = context.activeColor && backends.currentDevice ? backends.currentDevice() : nullptr;
+    if (device) {
+        RenderGraphBackend* gl = glGiven_;
         if (!gl) {
-            if (!glOwn_ || glDevice_ != gl::Device::Current()) {
+            if (!glOwn_ || glDevice_ != device) {
                 if (backend_ == glOwn_.get()) Use(&headless_);
-                glOwn_ = std::make_unique<gl::GlGraphBackend>(*gl::Device::Current());
-                glDevice_ = gl::Device::Current();
+                glOwn_ = backends.makeGlGraph(*device);
+                glDevice_ = device;
             }
             gl = glOwn_.get();
         }
         Use(gl);
-        colour = gl->Import(*context.activeColor);
+        colour = backends.importColour(*gl, *context.activeColor);
     } else {
         Use(&headless_);
         SyncFrame();

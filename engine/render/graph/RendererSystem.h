@@ -70,7 +70,7 @@ private:
     RenderGraphBackend* backend_ = &headless_;
     RenderGraphBackend* manual_ = nullptr;
     gl::GlGraphBackend* glGiven_ = nullptr;
-    std::unique_ptr<gl::GlGraphBackend> glOwn_;
+    std::unique_ptr<RenderGraphBackend> glOwn_;  // made by the GL backend
     gl::Device* glDevice_ = nullptr;
     std::unique_ptr<TexturePool> pool_;
     std::unique_ptr<RenderGraph> graph_;

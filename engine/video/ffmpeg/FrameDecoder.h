@@ -7,24 +7,25 @@
 #include <memory>
 #include <string>
 
+#include "engine/video/VideoDecoder.h"
 #include "engine/video/VideoFrame.h"
 #include "engine/video/ffmpeg/ClipHeader.h"
 
 namespace engine {
 
-class FrameDecoder {
+class FrameDecoder final : public VideoDecoder {
 public:
     // Opens the file and its decoder and starts the thread; null with the reason in *error.
     static std::unique_ptr<FrameDecoder> Start(const std::filesystem::path& file, bool loop, std::string* error);
-    ~FrameDecoder();  // stops the thread and waits for it
+    ~FrameDecoder() override;  // stops the thread and waits for it
 
     // The newest decoded frame due at (pass, time), dropping the older ones; false when none is
     // due. With a timeout, first waits until the decoder has decoded past that point, ended or
     // failed.
     bool TakeDue(int pass, double time, VideoFrame& out);
-    bool TakeDue(int pass, double time, VideoFrame& out, std::chrono::milliseconds timeout);
+    bool TakeDue(int pass, double time, VideoFrame& out, std::chrono::milliseconds timeout) override;
     // Why decoding stopped on an error, once; empty otherwise.
-    std::string TakeError();
+    std::string TakeError() override;
 
     struct Impl;
 

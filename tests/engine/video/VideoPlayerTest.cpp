@@ -200,7 +200,7 @@ TEST_F(VideoPlayerTest, AClipWhosePicturesCannotBeDecodedFailsWhileDecoding) {
 
     engine.Module<engine::VideoSystem>().SetDecodeFrames(true);
     MakePlayer("Broken.mp4", true)->Play();
-    ASSERT_TRUE(errors.empty()) << "the header reads well";
+    ASSERT_TRUE(errors.empty()) << "the header reads well: " << (errors.empty() ? "" : errors[0]);
     for (int i = 0; i < 40 && errors.empty(); ++i) {
         Frames(1, 0.25f);
         player->WaitForFrame(std::chrono::seconds(2));

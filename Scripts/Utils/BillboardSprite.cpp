@@ -1,5 +1,7 @@
 #include "Scripts/Utils/BillboardSprite.h"
 
+#include <cstring>
+
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
@@ -18,8 +20,15 @@ void BillboardSprite::LateUpdate() {
     // At the camera's own place there is nothing to face. Straight above or below is fine: the
     // look rotation picks another up hint there.
     if (toCamera.x * toCamera.x + toCamera.y * toCamera.y + toCamera.z * toCamera.z == 0.f) return;
-    transform()->SetRotation(
-        engine::Math::LookRotation(engine::Math::Normalized(toCamera), engine::Math::Up, transform()->rotation()));
+    const engine::Quaternion current = transform()->rotation();
+    if (!turned_ || std::memcmp(&toCamera, &turnedFor_, sizeof toCamera) != 0 ||
+        std::memcmp(&current, &turnedFrom_, sizeof current) != 0) {
+        turn_ = engine::Math::LookRotation(engine::Math::Normalized(toCamera), engine::Math::Up, current);
+        turnedFor_ = toCamera;
+        turnedFrom_ = current;
+        turned_ = true;
+    }
+    transform()->SetRotation(turn_);
 }
 
 void BillboardSprite::OnDisable() { transform()->SetRotation(engine::Quaternion(1, 0, 0, 0)); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "Scripts/Utils/BillboardSprite.h"
 #include "engine/core/GameObject.h"
@@ -147,6 +148,22 @@ TEST_F(BillboardSpriteTest, DisablingResetsToIdentityNotToTheFormerRotation) {
     EXPECT_NEAR(std::fabs(q.w), 1.f, 1e-6f);
     Frames(1);
     ExpectNear(s->transform()->forward(), {0, 0, 1}, "a disabled billboard does not turn");
+}
+
+// Holding still it still writes its rotation every frame (followers see the write); once the camera
+// moves it turns towards the new place.
+TEST_F(BillboardSpriteTest, HoldingStillItKeepsWritingAndAMovedCameraTurnsItAgain) {
+    cameraObject->transform()->SetPosition({10, 0, 0});
+    BillboardSprite* s = MakeSprite({0, 0, 0});
+    Frames(1);
+    ExpectNear(s->transform()->forward(), {1, 0, 0}, "faces the camera");
+    const std::uint64_t version = s->transform()->poseVersion();
+    Frames(2);
+    EXPECT_EQ(s->transform()->poseVersion(), version + 2) << "one rotation write a frame";
+    ExpectNear(s->transform()->forward(), {1, 0, 0}, "still facing it");
+    cameraObject->transform()->SetPosition({0, 0, 10});
+    Frames(1);
+    ExpectNear(s->transform()->forward(), {0, 0, 1}, "turned to the moved camera");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 namespace engine {
 
 void AudioClip::Reflect(TypeBuilder<AudioClip>& t) {
-    t.Field("file", &AudioClip::file_, {.tooltip = "WAV file under Assets/Audio"})
+    t.Field("file", &AudioClip::file_, {.tooltip = "WAV file under Assets/Audio", .required = true})
         .Field("length", &AudioClip::length_, {.tooltip = "Seconds; taken from the file when it has one"});
 }
 

@@ -106,8 +106,14 @@ long long ReadInteger(const Json& j, long long min, long long max) {
     return v;
 }
 
-void CheckPositive(float v) {
-    if (!(v > 0.f)) throw FieldError(fmt::format("must be above zero, got {}", v));
+void CheckNumber(double v, bool positive, const std::optional<std::pair<double, double>>& limits, bool isFloat) {
+    // The value as the file's type holds it (a float prints as a float).
+    const std::string given = isFloat ? fmt::format("{}", static_cast<float>(v)) : fmt::format("{}", static_cast<long long>(v));
+    if (positive && !(v > 0.0)) throw FieldError("must be above zero, got " + given);
+    if (limits && !(v >= limits->first && v <= limits->second))
+        throw FieldError(fmt::format("must be from {} to {}, got {}", limits->first, limits->second, given));
+    if (isFloat && !(std::abs(v) <= kMaxFloatField))
+        throw FieldError(fmt::format("must be from {} to {}, got {}", -kMaxFloatField, kMaxFloatField, given));
 }
 
 Json Vec(std::initializer_list<float> v) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -46,10 +47,16 @@ struct FieldOptions {
     std::string header;
     std::string tooltip;
     std::optional<std::pair<float, float>> range;  // the inspector's slider; not enforced
-    // A reference (or a value with a codec IsSet, such as an input binding) that must be set.
+    // A reference (or a value with a codec IsSet, such as an input binding or a name) that must be
+    // set. A type whose codec cannot tell "unset" refuses the flag when it registers.
     bool required = false;
+    // With `required`, a component reference that may stay unset when the component's own object
+    // carries one of that type (taken at creation).
+    bool orOnOwnObject = false;
     // A tuning value that must be above zero: zero or less would leave a match unable to end.
     bool positive = false;
+    // Bounds a number must keep at load (unlike `range`): past them play overflows or never ends.
+    std::optional<std::pair<double, double>> limits;
 };
 
 struct FieldInfo {
@@ -146,7 +153,10 @@ namespace detail {
 double ReadDouble(const Json& j);                               // finite
 float ReadNumber(const Json& j);                                // finite and inside the float range
 long long ReadInteger(const Json& j, long long min, long long max);
-void CheckPositive(float v);
+// A number's bounds at load (`positive`: above zero); floats also keep within +-kMaxFloatField, past
+// which the products of play (a speed squared, a bounce's growth) leave the float range.
+inline constexpr double kMaxFloatField = 1e6;
+void CheckNumber(double v, bool positive, const std::optional<std::pair<double, double>>& limits, bool isFloat);
 Json Vec(std::initializer_list<float> v);
 void ReadFloats(const Json& j, float* out, std::size_t n, const char* what);
 GameObject* ResolveObject(const Json& j, LoadContext& ctx);
@@ -191,6 +201,7 @@ struct FieldCodec<std::string> {
         v = j.get<std::string>();
     }
     static Json Write(const std::string& v) { return v; }
+    static bool IsSet(const std::string& v) { return !v.empty(); }
 };
 template <>
 struct FieldCodec<Vector2> {
@@ -371,11 +382,11 @@ public:
         f.valueTypeName = &Codec::TypeName;
         f.valueType = std::type_index(typeid(V));
         f.options = std::move(options);
-        if constexpr (std::is_same_v<V, float>) {
-            f.read = [member, positive = f.options.positive](Object& o, const Json& j, LoadContext& ctx) {
-                float v = static_cast<T&>(o).*member;
+        if constexpr (std::is_same_v<V, float> || (std::is_integral_v<V> && !std::is_same_v<V, bool>)) {
+            f.read = [member, positive = f.options.positive, limits = f.options.limits](Object& o, const Json& j, LoadContext& ctx) {
+                V v = static_cast<T&>(o).*member;
                 Codec::Read(v, j, ctx);
-                if (positive) detail::CheckPositive(v);
+                detail::CheckNumber(static_cast<double>(v), positive, limits, std::is_same_v<V, float>);
                 static_cast<T&>(o).*member = v;
             };
         } else {
@@ -390,6 +401,13 @@ public:
         if constexpr (detail::IsReferenceCodec<Codec>::value) {
             f.isReference = true;
             f.isSet = [member](const Object& o) { return Codec::IsSet(static_cast<const T&>(o).*member); };
+            if constexpr (requires(const T& self, GameObject* go) { Codec::FindOn(go); self.gameObject(); }) {
+                if (f.options.orOnOwnObject)
+                    f.isSet = [member](const Object& o) {
+                        const T& self = static_cast<const T&>(o);
+                        return Codec::IsSet(self.*member) || (self.gameObject() && Codec::FindOn(self.gameObject()) != nullptr);
+                    };
+            }
         } else if constexpr (requires(const V& v) { Codec::IsSet(v); }) {
             f.isSet = [member](const Object& o) { return Codec::IsSet(static_cast<const T&>(o).*member); };
         } else if constexpr (requires { typename V::value_type; } && !std::is_same_v<V, std::string>) {
@@ -398,6 +416,8 @@ public:
                 f.isSet = [member](const Object& o) { return detail::AllSet(static_cast<const T&>(o).*member); };
             }
         }
+        if ((f.options.required && !f.isSet) || (f.options.orOnOwnObject && !f.options.required))
+            throw std::logic_error("field '" + f.name + "' of " + info_.name + ": its type cannot be required, or on its own object");
         info_.fields.push_back(std::move(f));
         return *this;
     }

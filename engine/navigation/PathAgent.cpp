@@ -17,7 +17,7 @@ constexpr float kOwnWriteTolerance = 1e-4f;
 void PathAgent::Reflect(TypeBuilder<PathAgent>& t) {
     t.Field("speed", &PathAgent::speed_, {.header = "Steering", .tooltip = "Maximum speed (m/s).", .range = std::pair{0.f, 50.f}});
     t.Field("acceleration", &PathAgent::acceleration_,
-            {.tooltip = "Speeding up and braking (m/s²).", .range = std::pair{0.f, 100.f}});
+            {.tooltip = "Speeding up and braking (m/s²).", .range = std::pair{0.f, 100.f}, .positive = true});  // 0: never sets off
     t.Field("isStopped", &PathAgent::isStopped_, {.tooltip = "Halts in place, keeping the path."});
 }
 

@@ -28,6 +28,9 @@ public:
     // *error, when the file cannot be read as an image.
     std::shared_ptr<Sprite> Load(std::string_view file, const Vector2& pivot, float pixelsPerUnit, std::string* error);
 
+    // Sprites kept for the run, each with a texture of its own.
+    std::size_t CachedCount() const { return cache_.size(); }
+
 private:
     std::shared_ptr<Sprite> Find(std::string_view file, const Vector2& pivot, float pixelsPerUnit, std::string* error);
 

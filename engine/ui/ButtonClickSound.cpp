@@ -8,7 +8,7 @@
 namespace engine {
 
 void ButtonClickSound::Reflect(TypeBuilder<ButtonClickSound>& t) {
-    t.Field("clip", &ButtonClickSound::clip)
+    t.Field("clip", &ButtonClickSound::clip, {.required = true})
         .Field("audioSource", &ButtonClickSound::audioSource, {.tooltip = "Unset: the object's own AudioSource"})
         .Field("volume", &ButtonClickSound::volume, {.range = std::pair{0.f, 1.f}});
 }

@@ -17,6 +17,7 @@ struct FieldCodec<VideoClip> {
     static const char* TypeName() { return "VideoClip"; }
     static void Read(VideoClip& v, const Json& j, LoadContext& ctx);
     static Json Write(const VideoClip& v) { return v.file; }
+    static bool IsSet(const VideoClip& v) { return !v.empty(); }
 };
 
 }  // namespace engine

@@ -19,7 +19,7 @@ VideoPlayer::VideoPlayer() = default;
 VideoPlayer::~VideoPlayer() = default;
 
 void VideoPlayer::Reflect(TypeBuilder<VideoPlayer>& t) {
-    t.Field("clip", &VideoPlayer::clip).Field("isLooping", &VideoPlayer::isLooping).Field("targetImage", &VideoPlayer::targetImage);
+    t.Field("clip", &VideoPlayer::clip, {.required = true}).Field("isLooping", &VideoPlayer::isLooping).Field("targetImage", &VideoPlayer::targetImage);
 }
 
 std::string VideoPlayer::FilePath() const { return (Engine::Get().Module<VideoSystem>().directory() / clip.file).string(); }

@@ -22,7 +22,7 @@ void BallController::Reflect(engine::TypeBuilder<BallController>& t) {
         .Field("tossUpwardForce", &BallController::tossUpwardForce, {.header = "Toss Settings"})
         .Field("constrainToVertical", &BallController::constrainToVertical)
         .Field("verticalConstraintForce", &BallController::verticalConstraintForce)
-        .Field("view", &BallController::view, {.header = "Ball View"})
+        .Field("view", &BallController::view, {.header = "Ball View", .required = true, .orOnOwnObject = true})
         .Field("CurrentState", &BallController::currentState_)
         .Field("HasBounced", &BallController::hasBounced_);
 }

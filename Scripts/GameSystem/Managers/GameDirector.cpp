@@ -34,7 +34,8 @@ enum Tag : int { kPause = 1, kContinue, kRestart, kMainMenu, kScored, kOut };
 
 void GameDirector::Reflect(engine::TypeBuilder<GameDirector>& t) {
     const engine::FieldOptions required{.required = true};
-    t.Field("totalInnings", &GameDirector::totalInnings)
+    // More innings than a match could be played in are a slip (0 or less: over at the first third out).
+    t.Field("totalInnings", &GameDirector::totalInnings, {.limits = std::pair{-2147483648.0, 1000.0}})
         .Field("teamASettings", &GameDirector::teamASettings, required)
         .Field("teamBSettings", &GameDirector::teamBSettings, required)
         .Field("teamManager", &GameDirector::teamManager, required)
@@ -58,7 +59,7 @@ void GameDirector::Reflect(engine::TypeBuilder<GameDirector>& t) {
         .Field("pauseButton", &GameDirector::pauseButton, required)
         .Field("continueMenuButton", &GameDirector::continueMenuButton, required)
         .Field("goToMainMenuButton", &GameDirector::goToMainMenuButton, required)
-        .Field("sceneToLoad", &GameDirector::sceneToLoad);
+        .Field("sceneToLoad", &GameDirector::sceneToLoad, required);
 }
 
 GameDirector::GameDirector() = default;

@@ -29,16 +29,18 @@ BallView::BallView() = default;
 BallView::~BallView() = default;
 
 void BallView::Reflect(engine::TypeBuilder<BallView>& t) {
-    t.Field("ballMass", &BallView::ballMass, {.header = "Ball Physics"})
-        .Field("ballRadius", &BallView::ballRadius)
+    // Ratios above 1 add speed at every bounce or step: the ball would never come to rest.
+    const engine::FieldOptions ratio{.limits = std::pair{0.0, 1.0}};
+    t.Field("ballMass", &BallView::ballMass, {.header = "Ball Physics", .positive = true})
+        .Field("ballRadius", &BallView::ballRadius, {.positive = true})
         .Field("dragCoefficient", &BallView::dragCoefficient)
         .Field("magnusCoefficient", &BallView::magnusCoefficient)
-        .Field("bounceMultiplier", &BallView::bounceMultiplier)
+        .Field("bounceMultiplier", &BallView::bounceMultiplier, ratio)
         .Field("minBounceVelocity", &BallView::minBounceVelocity)
         .Field("maxBounces", &BallView::maxBounces)
         .Field("gravityCurve", &BallView::gravityCurve, {.header = "Realistic Physics"})
-        .Field("spinDecay", &BallView::spinDecay)
-        .Field("groundFriction", &BallView::groundFriction)
+        .Field("spinDecay", &BallView::spinDecay, ratio)
+        .Field("groundFriction", &BallView::groundFriction, ratio)
         .Field("airDensity", &BallView::airDensity)
         .Field("ballTrail", &BallView::ballTrail, {.header = "Visual Effects"})
         .Field("bounceEffect", &BallView::bounceEffect)

@@ -17,7 +17,7 @@ namespace Tarrowind {
 
 void CharacterSelectionUIManager::Reflect(engine::TypeBuilder<CharacterSelectionUIManager>& t) {
     const engine::FieldOptions required{.required = true};
-    t.Field("sceneToLoad", &CharacterSelectionUIManager::sceneToLoad)
+    t.Field("sceneToLoad", &CharacterSelectionUIManager::sceneToLoad, required)
         .Field("teamA", &CharacterSelectionUIManager::teamA, required)
         .Field("teamB", &CharacterSelectionUIManager::teamB, required)
         .Field("characterOneView", &CharacterSelectionUIManager::characterOneView, required)

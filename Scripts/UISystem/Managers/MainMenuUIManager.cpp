@@ -10,7 +10,7 @@ namespace Tarrowind::UISystem::Managers {
 
 void MainMenuUIManager::Reflect(engine::TypeBuilder<MainMenuUIManager>& t) {
     const engine::FieldOptions required{.required = true};
-    t.Field("sceneToLoad", &MainMenuUIManager::sceneToLoad)
+    t.Field("sceneToLoad", &MainMenuUIManager::sceneToLoad, required)
         .Field("videoPlayer", &MainMenuUIManager::videoPlayer, required)
         .Field("playButton", &MainMenuUIManager::playButton, required)
         .Field("startButtonAppearFeedbacks", &MainMenuUIManager::startButtonAppearFeedbacks, required);

@@ -9,7 +9,7 @@ namespace Tarrowind::UISystem::Views {
 
 void CharacterSelectorUIView::Reflect(engine::TypeBuilder<CharacterSelectorUIView>& t) {
     const engine::FieldOptions required{.required = true};
-    t.Field("characterStats", &CharacterSelectorUIView::characterStats)
+    t.Field("characterStats", &CharacterSelectorUIView::characterStats, required)
         .Field("selectedFeedback", &CharacterSelectorUIView::selectedFeedback, required)
         .Field("unSelectedFeedback", &CharacterSelectorUIView::unSelectedFeedback, required);
 }

@@ -141,6 +141,16 @@ TEST_F(AudioClipTest, ClipAssetsReadTheirFileWhenTheyLoad) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "gone.wav"));
 }
 
+TEST_F(AudioClipTest, AClipAssetWithoutAFileIsALoadError) {
+    const auto data = dir / "Data";
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "Mute.asset.json") << R"({"type": "AudioClip", "id": "Mute", "length": 0.3})";
+    std::string error;
+    EXPECT_FALSE(engine.assets().LoadDirectory(data, &error));
+    EXPECT_NE(error.find("Mute.asset.json: asset 'Mute', field 'file': missing required value"), std::string::npos) << error;
+    EXPECT_EQ(engine.assets().Find("Mute"), nullptr);
+}
+
 TEST_F(AudioClipTest, TheGamesOwnClipsLoad) {
     engine.Module<engine::AudioLibrary>().SetDirectory(std::filesystem::path(QUORREL_SOURCE_DIR) / "Assets" / "Audio");
     for (const char* file : {"BallStrike.wav", "BallBounce.wav", "UIClick.wav"}) {

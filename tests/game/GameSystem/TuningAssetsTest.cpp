@@ -177,6 +177,14 @@ TEST_F(TuningAssetFiles, StatsThatCannotPlayAMatchAreRefusedNamingTheField) {
         {R"("runningToPositionsMax": 0)", "field 'runningToPositionsMax': must be above zero"},
         {R"("throwingStrength": 0)", "field 'throwingStrength': must be above zero"},
         {R"("throwingStrength": 1e39)", "field 'throwingStrength': 1e+39 is too large for a float"},
+        // Finite but past anything a figure can do: the ball or the figures would not settle.
+        {R"("throwingStrength": 1e30)", "field 'throwingStrength': must be from 0 to 1000, got 1e+30"},
+        {R"("catchRadius": 1000.5)", "field 'catchRadius': must be from 0 to 1000, got 1000.5"},
+        {R"("runningFieldSpeed": 1e9)", "field 'runningFieldSpeed': must be from 0 to 1000, got 1000000000"},
+        {R"("runningToPositionsMax": 5e4)", "field 'runningToPositionsMax': must be from 0 to 1000, got 50000"},
+        {R"("battingPower": 1e30)", "field 'battingPower': must be from 0 to 1000, got 1e+30"},
+        // A strike that sends the ball back past the plate: no out is made for a long while.
+        {R"("battingPower": -1)", "field 'battingPower': must be above zero, got -1"},
         {R"("animatorController": null)", "field 'animatorController': missing required reference"},
         {R"("animatorController": "../Scenes/Match.scene")", "field 'animatorController': animation controller id"},
     };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "Scripts/CharacterSystem/Roles/BatterRole.h"
+#include "Scripts/CharacterSystem/Scriptables/CharacterStatsScriptable.h"
 #include "Scripts/GameSystem/Scriptables/TeamSettingScriptable.h"
 #include "engine/audio/HeadlessAudio.h"
 #include "engine/core/Time.h"
@@ -52,10 +53,11 @@ TEST_F(MatchScene, OpensWithTheGoldenSequenceAndCallsTheFirstBatterAfterTwoSecon
 
 // ---- checks -------------------------------------------------------------------------------------
 
-engine::Json ReadMatchScene(const std::filesystem::path& root) {
-    std::ifstream in(root / "Scenes" / "Match.scene.json");
+engine::Json ReadScene(const std::filesystem::path& root, const std::string& name) {
+    std::ifstream in(root / "Scenes" / (name + ".scene.json"));
     return engine::Json::parse(in);
 }
+engine::Json ReadMatchScene(const std::filesystem::path& root) { return ReadScene(root, "Match"); }
 
 // The component of that type on the object at `path` ("TeamA/A3").
 engine::Json& Component(engine::Json& scene, const std::string& path, const std::string& type) {
@@ -164,6 +166,89 @@ TEST_F(MatchScene, AMissingRequiredReferenceIsALoadError) {
     EXPECT_NE(engine::SceneLoader::LoadJson(engine, json, "Match", "Match.scene.json", &error), nullptr) << error;
 }
 
+// The menus, the ball's body and the buttons' sounds: every field that cannot be empty.
+TEST_F(MatchScene, AFrontEndSceneOrBallMissingARequiredFieldIsALoadError) {
+    struct Case {
+        const char* scene;
+        const char* object;
+        const char* type;
+        const char* field;
+        const char* what = "reference";
+    } cases[] = {
+        {"MainMenu", "MainMenu", "MainMenuUIManager", "sceneToLoad", "value"},
+        {"MainMenu", "MainMenu", "MainMenuUIManager", "videoPlayer"},
+        {"MainMenu", "MainMenu", "MainMenuUIManager", "playButton"},
+        {"MainMenu", "MainMenu", "MainMenuUIManager", "startButtonAppearFeedbacks"},
+        {"MainMenu", "Canvas/Intro", "VideoPlayer", "clip", "value"},
+        {"CharacterSelection", "CharacterSelection", "CharacterSelectionUIManager", "sceneToLoad", "value"},
+        {"CharacterSelection", "CharacterSelection", "CharacterSelectionUIManager", "teamB"},
+        {"CharacterSelection", "CharacterSelection", "CharacterSelectionUIManager", "characterTwoView"},
+        {"CharacterSelection", "CharacterSelection", "CharacterSelectionUIManager", "startButton"},
+        {"CharacterSelection", "Canvas/CardOne", "CharacterSelectorUIView", "characterStats"},
+        {"CharacterSelection", "Canvas/CardTwo", "CharacterSelectorUIView", "unSelectedFeedback"},
+        {"Match", "GameDirector", "GameDirector", "sceneToLoad", "value"},
+        {"Match", "Canvas/PauseButton", "ButtonClickSound", "clip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", c.type, c.field));
+        engine::Json json = ReadScene(root, c.scene);
+        Component(json, c.object, c.type).erase(c.field);
+        std::string error;
+        EXPECT_EQ(engine::SceneLoader::LoadJson(engine, json, c.scene, std::string(c.scene) + ".scene.json", &error), nullptr);
+        EXPECT_EQ(error, fmt::format("{}.scene.json: object '{}': component '{}', field '{}': missing required {}", c.scene,
+                                     c.object, c.type, c.field, c.what));
+    }
+    // The ball's body may be left to the ball's own object, but one there must be.
+    engine::Json json = ReadMatchScene(root);
+    Component(json, "Ball", "BallController").erase("view");
+    std::string error;
+    EXPECT_NE(engine::SceneLoader::LoadJson(engine, json, "Match", "Match.scene.json", &error), nullptr) << error;
+    for (engine::Json& o : json["objects"]) {
+        if (o["name"] != "Ball") continue;
+        auto& list = o["components"];
+        list.erase(std::find_if(list.begin(), list.end(), [](const engine::Json& c) { return c["type"] == "BallView"; }));
+    }
+    Component(json, "BallShadow", "ShadowBallView").erase("ballView");
+    EXPECT_EQ(engine::SceneLoader::LoadJson(engine, json, "Match", "Match.scene.json", &error), nullptr);
+    EXPECT_EQ(error, "Match.scene.json: object 'Ball': component 'BallController', field 'view': missing required reference");
+    // What the menus may leave out still loads: the selection's first-frame listeners, a button
+    // sound's source (the object's own).
+    engine::Json selection = ReadScene(root, "CharacterSelection");
+    Component(selection, "CharacterSelection", "CharacterSelectionUIManager").erase("onInit");
+    EXPECT_NE(engine::SceneLoader::LoadJson(engine, selection, "CharacterSelection", "CharacterSelection.scene.json", &error), nullptr)
+        << error;
+}
+
+// Finite tuning values past what play can take (a ball that gains speed at every bounce, more
+// innings than a match could last, a number whose square leaves the float range).
+TEST_F(MatchScene, ATuningValueThatWouldOverflowOrNeverSettleIsALoadError) {
+    struct Case {
+        const char* object;
+        const char* type;
+        const char* field;
+        engine::Json value;
+        const char* error;
+    } cases[] = {
+        {"Ball", "BallView", "bounceMultiplier", 1.5, "must be from 0 to 1, got 1.5"},
+        {"Ball", "BallView", "spinDecay", 1.01, "must be from 0 to 1, got 1.01"},
+        {"Ball", "BallView", "groundFriction", -0.5, "must be from 0 to 1, got -0.5"},
+        {"Ball", "BallView", "ballMass", 0, "must be above zero, got 0"},
+        {"Ball", "BallView", "dragCoefficient", 1e30, "must be from -1000000 to 1000000, got 1e+30"},
+        {"TouchInput", "TouchHandler", "maxSwipeDistance", -2e6, "must be from -1000000 to 1000000, got -2000000"},
+        {"GameDirector", "GameDirector", "totalInnings", 1001, "must be from -2147483648 to 1000, got 1001"},
+        {"TeamB/B3", "PathAgent", "acceleration", 0, "must be above zero, got 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        engine::Json json = ReadMatchScene(root);
+        Component(json, c.object, c.type)[c.field] = c.value;
+        std::string error;
+        EXPECT_EQ(engine::SceneLoader::LoadJson(engine, json, "Match", "Match.scene.json", &error), nullptr);
+        EXPECT_EQ(error, fmt::format("Match.scene.json: object '{}': component '{}', field '{}': {}", c.object, c.type,
+                                     c.field, c.error));
+    }
+}
+
 TEST_F(MatchScene, ARosterTooSmallOrASettingWithoutStatsKeepsTheMatchFromStarting) {
     struct Case {
         const char* name;
@@ -261,6 +346,22 @@ protected:
     }
     RunCounter counter;
 };
+
+// The largest numbers the stats take still make a match that ends with the runs it scored: the
+// bound refuses only what play cannot take.
+TEST_F(CpuMatch, FiguresAtTheLargestStatsTheLoaderTakesStillEndTheMatch) {
+    for (const char* id : {"Player1Stats", "Player2Stats"}) {
+        auto* stats = engine.assets().Get<Tarrowind::CharacterSystem::Scriptables::CharacterStatsScriptable>(id);
+        for (const char* field : {"runningToBaseSpeed", "runningFieldSpeed", "runningToPositionsMin", "runningToPositionsMax",
+                                  "throwingStrength", "catchRadius", "battingPower"})
+            ASSERT_TRUE(engine::SetFieldByName(*stats, field, 1000.f)) << field;
+    }
+    Play(5);
+    const auto [a, b] = FinalScores();
+    EXPECT_EQ(a, counter.runs[0]);
+    EXPECT_EQ(b, counter.runs[1]);
+    EXPECT_TRUE(log.Texts(engine::LogLevel::Error).empty()) << testing::PrintToString(log.Texts(engine::LogLevel::Error));
+}
 
 TEST_F(CpuMatch, OneInningPlaysBothHalvesInOrderAndEnds) {
     Play(11);

@@ -1,13 +1,17 @@
-// Soak: whole matches played by a random human (seeded swipes of any direction, length and timing,
-// stick drags, throw-panel presses, pauses, restarts, the main menu when the game has one), with the
-// match's rules checked every frame; and a hundred restarts in one process with memory flat.
-//   QUORREL_SOAK_MATCHES=N  whole matches to play (default: three short stretches of play)
+// Soak: a seeded random human goes from the main menu through the character selection into a
+// match and back, again and again: random taps in the menus; in the match swipes of any direction,
+// length and timing, stick drags, throw-panel presses, pauses; leaving by the pause menu's
+// main-menu button, or by the end screen's button once the match is over. The match's rules are
+// checked every frame, and at every return to the menu nothing of the match is left. A hundred
+// restarts in one process keep memory flat.
+//   QUORREL_SOAK_MATCHES=N   whole matches to play to their end screen (default 1)
+//   QUORREL_SOAK_INNINGS=N   innings of each (default 1)
 #include <malloc.h>
 
 #include <fmt/format.h>
 
-#include <array>
 #include <cstdlib>
+#include <map>
 #include <random>
 
 #include "Scripts/CharacterSystem/Controllers/HumanController.h"
@@ -15,8 +19,10 @@
 #include "Scripts/CharacterSystem/Scriptables/CharacterSignalScriptable.h"
 #include "Scripts/FieldSystem/Scriptables/BasementSignalScriptable.h"
 #include "Scripts/GameSystem/Scriptables/BallStateSignalScriptable.h"
+#include "Scripts/GameSystem/Scriptables/LiveGameStatusScriptable.h"
 #include "Scripts/GameSystem/Scriptables/PlayResultSignalScriptable.h"
 #include "Scripts/GameSystem/Scriptables/RunnerArrivalSignalScriptable.h"
+#include "Scripts/GameSystem/Scriptables/TeamSettingScriptable.h"
 #include "Scripts/InputSystem/Scriptables/TouchSignalScriptable.h"
 #include "Scripts/UISystem/Scriptables/ThrowUIStateSignalScriptable.h"
 #include "engine/core/GameObject.h"
@@ -37,18 +43,23 @@ namespace {
 using engine::Vector2;
 using engine::Vector3;
 namespace GS = Tarrowind::GameSystem;
+namespace CS = Tarrowind::CharacterSystem;
+using Tarrowind::FieldSystem::Enums::BasementPosition;
 
-// Game time one inning may take with a clumsy fielder (a player leaves the batted ball to his
-// fielder alone: the game waits for him).
+// Game time one inning may take with a clumsy player (a play goes on until the batted ball is
+// caught, and a random player's fielder is slow to reach it).
 constexpr double kInningBound = 40 * 60.0;
 
-// Without a count (CI): three short stretches of play, each cut off and restarted after this many
-// frames; with one, whole matches that must end.
-constexpr int kShortPlayFrames = 2400;
+// Stretches of play cut short: after this many frames the player leaves by the pause menu.
+constexpr int kStretches = 3;
+constexpr int kStretchFrames = 2400;
 
-std::optional<int> SoakMatches() {
-    const char* n = std::getenv("QUORREL_SOAK_MATCHES");
-    return n ? std::optional<int>(std::max(1, std::atoi(n))) : std::nullopt;
+// Frames the menus may take a random player to get through (the intro alone lasts 4 s).
+constexpr int kMenuFrames = 60 * 60;
+
+int EnvCount(const char* name, int fallback) {
+    const char* n = std::getenv(name);
+    return n ? std::max(1, std::atoi(n)) : fallback;
 }
 
 // Bytes the allocator holds for the program.
@@ -60,7 +71,8 @@ std::size_t HeapInUse() {
 #endif
 }
 
-// What a scene leaves behind in the process: handlers on the channels, routines, objects in memory.
+// What a scene leaves behind in the process: handlers on the channels, routines, objects in memory
+// (but the sprites the art library keeps for the run once a picture is first shown).
 struct Residue {
     std::size_t handlers = 0, routines = 0, objects = 0;
     bool operator==(const Residue&) const = default;
@@ -74,25 +86,28 @@ Residue Measure(engine::Engine& e) {
     const auto& a = e.assets();
     Residue r;
     r.handlers = a.Get<GS::Scriptables::BallStateSignalScriptable>("BallStateSignal")->HandlerCount() +
-                 a.Get<Tarrowind::CharacterSystem::Scriptables::CharacterSignalScriptable>("CharacterSignal")->HandlerCount() +
+                 a.Get<CS::Scriptables::CharacterSignalScriptable>("CharacterSignal")->HandlerCount() +
                  a.Get<Tarrowind::FieldSystem::Scriptables::BasementSignalScriptable>("BasementSignal")->HandlerCount() +
                  a.Get<GS::Scriptables::PlayResultSignalScriptable>("PlayResultSignal")->HandlerCount() +
                  a.Get<GS::Scriptables::RunnerArrivalSignalScriptable>("RunnerArrivalSignal")->HandlerCount() +
                  a.Get<Tarrowind::InputSystem::Scriptables::TouchSignalScriptable>("TouchSignal")->HandlerCount() +
                  a.AllOfType<Tarrowind::UISystem::Scriptables::ThrowUIStateSignalScriptable>().front()->HandlerCount();
     r.routines = e.RunningRoutineCount();
-    r.objects = engine::Object::CountInMemory();
+    r.objects = engine::Object::CountInMemory() - 2 * e.Module<engine::SpriteLibrary>().CachedCount();
     return r;
 }
 
 // A player who touches the screen at random: every gesture's kind, place, direction, length and
-// timing come from one seeded stream. Most stick drags lean towards the batted ball, as a
-// player's would (without that a play never ends); otherwise nothing knows the game.
+// timing come from one seeded stream. What he is likelier to do follows what the screen shows, as
+// a player's hands do: he chases a loose ball with the stick, mostly towards it; when the throw
+// panel pops up he mostly taps a base soon, mostly the lead runner's; a pause menu he did not
+// mean to open he closes. Nothing else knows the game.
 class RandomPlayer {
 public:
-    RandomPlayer(std::uint32_t seed, engine::Scene& scene, GS::Controllers::BallController& ball,
-                 const GS::Managers::TeamManager& teams)
-        : rng_(seed), scene_(scene), ball_(ball), teams_(teams) {}
+    RandomPlayer(std::uint32_t seed, engine::Engine& engine) : rng_(seed), engine_(engine) {}
+
+    // Leave the match by the pause menu's main-menu button at the next chance.
+    void Leave() { leaving_ = true; }
 
     void Frame(engine::ScriptedInput& in) {
         if (held_ > 0) return Hold(in);
@@ -100,45 +115,95 @@ public:
             --wait_;
             return;
         }
-        if (paused_) {
-            paused_ = false;
-            return Tap(in, "Canvas/PauseMenu/ContinueButton", resumes);
+        const std::string& scene = engine_.scene().name();
+        if (scene == "MainMenu") return Menu(in, "Canvas/PlayButton", {});
+        if (scene == "CharacterSelection") return Menu(in, "Canvas/StartButton", {"Canvas/CardOne", "Canvas/CardTwo"});
+        if (scene == "Match") return Match(in);
+    }
+
+    int swipes = 0, drags = 0, panelPresses = 0, pauses = 0, menuTaps = 0;
+
+private:
+    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    float Real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
+    bool Chance(int percent) { return Int(0, 99) < percent; }
+    Vector2 Towards(float angle, float length) { return Vector2(std::cos(angle), std::sin(angle)) * length; }
+    engine::Scene& Scene() { return engine_.scene(); }
+    bool Shown(const char* path) {
+        const engine::GameObject* go = Scene().Find(path);
+        return go && go->activeInHierarchy();
+    }
+
+    // Taps here and there, now and then the button that leads on (which may not take it yet).
+    void Menu(engine::ScriptedInput& in, const char* onward, std::initializer_list<const char*> others) {
+        const int pick = Int(0, 99);
+        if (pick < 40) {
+            wait_ = Int(0, 30);
+        } else if (pick < 70) {
+            Tap(in, onward);
+        } else if (pick < 90 && others.size() > 0) {
+            Tap(in, others.begin()[Int(0, static_cast<int>(others.size()) - 1)]);
+        } else {
+            const Vector2 at(Real(0.f, engine::Screen::width()), Real(0.f, engine::Screen::height()));
+            Start(in, at, at, 1);
         }
-        const int pick = Int(0, 9999);
-        if (pick == 0 && Int(0, 1) == 0) {
-            restartWanted = true;
-        } else if (pick < 60) {
+        ++menuTaps;
+    }
+
+    void Match(engine::ScriptedInput& in) {
+        if (Shown("Canvas/GameOverPanel")) {
+            wait_ = Int(0, 60);
+            return Tap(in, "Canvas/GameOverPanel/RestartButton");
+        }
+        if (Shown("Canvas/PauseMenu")) {
+            if (leaving_) return Tap(in, "Canvas/PauseMenu/MainMenuButton");
             wait_ = Int(0, 120);
-            paused_ = true;
-            Tap(in, "Canvas/PauseButton", pauses);
+            return Tap(in, "Canvas/PauseMenu/ContinueButton");
+        }
+        if (leaving_) return Tap(in, "Canvas/PauseButton");
+
+        const CS::Entities::CharacterEntity* fielder = HumanFielder();
+        const auto* role = fielder ? dynamic_cast<CS::Roles::FielderRole*>(fielder->CurrentRole()) : nullptr;
+        if (role && role->CurrentState() == CS::Roles::FielderState::HasBall && Shown("Canvas/DefenseUI/ThrowPanel") &&
+            Chance(80)) {
+            // A moment to look, then a base: the lead runner's, or any.
+            wait_ = Int(3, 40);
+            BasementPosition base = static_cast<BasementPosition>(Int(0, 3));
+            if (auto lead = fielder->LiveGameStatus()->GetLeadRunnerPlay(); lead && Chance(75)) base = lead->second;
+            return PressThrow(in, base);
+        }
+        if (role && Ball() && Ball()->CurrentState() != GS::Enums::BallState::HeldByCatcher && Chance(70))
+            return Drag(in, fielder);
+
+        const int pick = Int(0, 9999);
+        if (pick < 60) {
+            Tap(in, "Canvas/PauseButton");
+            ++pauses;
         } else if (pick < 2500) {
             wait_ = Int(0, 40);
         } else if (pick < 6000) {
             Swipe(in);
         } else if (pick < 8500) {
-            Drag(in);
+            Drag(in, fielder);
         } else {
-            static const char* buttons[] = {"ThrowHome", "ThrowFirst", "ThrowSecond", "ThrowThird"};
-            Tap(in, std::string("Canvas/DefenseUI/ThrowPanel/") + buttons[Int(0, 3)], panelPresses);
+            PressThrow(in, static_cast<BasementPosition>(Int(0, 3)));
         }
     }
-
-    bool restartWanted = false;
-    int swipes = 0, drags = 0, panelPresses = 0, pauses = 0, resumes = 0;
-
-private:
-    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
-    float Real(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng_); }
-    Vector2 Towards(float angle, float length) { return Vector2(std::cos(angle), std::sin(angle)) * length; }
 
     void Start(engine::ScriptedInput& in, Vector2 from, Vector2 to, int frames) {
         in.PressPointerAt(from);
         from_ = from;
         to_ = to;
         held_ = total_ = frames;
+        chasing_ = false;
     }
     void Hold(engine::ScriptedInput& in) {
         --held_;
+        if (chasing_) {
+            // The thumb follows the ball.
+            const CS::Entities::CharacterEntity* fielder = HumanFielder();
+            if (fielder && Ball()) to_ = from_ + Towards(AngleToBall(*fielder) + aimError_, reach_);
+        }
         const float t = total_ ? 1.f - static_cast<float>(held_) / total_ : 1.f;
         in.MovePointer(from_ + (to_ - from_) * t);
         if (held_ == 0) in.ReleasePointer();
@@ -149,149 +214,194 @@ private:
         Start(in, from, from + Towards(Real(0.f, 6.2832f), Real(0.f, 900.f)), Int(1, 25));
         ++swipes;
     }
-    void Drag(engine::ScriptedInput& in) {
-        engine::GameObject* stick = scene_.Find("Canvas/Joystick");
-        if (!stick || !stick->activeInHierarchy()) return;
-        const Vector2 centre = match_test::ScreenCentreOf(*stick);
+    void Drag(engine::ScriptedInput& in, const CS::Entities::CharacterEntity* fielder) {
+        if (!Shown("Canvas/Joystick")) return;
+        const Vector2 centre = CentreOf("Canvas/Joystick");
         if (centre.x < 0.f) return;
-        float angle = Real(0.f, 6.2832f);
-        if (const auto* fielder = HumanFielder(); fielder && Int(0, 99) < 85) {
-            // The stick's x and y move the figure along the field's x and z.
-            const Vector3 to = ball_.WorldPosition() - fielder->transform()->position();
-            angle = std::atan2(to.z, to.x) + Real(-1.f, 1.f);
-        }
-        Start(in, centre, centre + Towards(angle, Real(40.f, 220.f)), Int(5, 150));
+        const bool chase = fielder && Ball() && Chance(90);
+        const float reach = Real(40.f, 220.f), error = Real(-0.6f, 0.6f);
+        const float angle = chase ? AngleToBall(*fielder) + error : Real(0.f, 6.2832f);
+        Start(in, centre, centre + Towards(angle, reach), Int(5, 150));
+        chasing_ = chase, aimError_ = error, reach_ = reach;
         ++drags;
     }
-    const Tarrowind::CharacterSystem::Entities::CharacterEntity* HumanFielder() const {
-        for (const auto& f : teams_.TeamAPlayers())
-            if (f && dynamic_cast<Tarrowind::CharacterSystem::Controllers::HumanController*>(f->Controller()) &&
-                dynamic_cast<Tarrowind::CharacterSystem::Roles::FielderRole*>(f->CurrentRole()))
+    // The stick's x and y move the figure along the field's x and z.
+    float AngleToBall(const CS::Entities::CharacterEntity& fielder) {
+        const Vector3 to = Ball()->WorldPosition() - fielder.transform()->position();
+        return std::atan2(to.z, to.x);
+    }
+    void PressThrow(engine::ScriptedInput& in, BasementPosition base) {
+        static const char* buttons[] = {"Canvas/DefenseUI/ThrowPanel/ThrowHome", "Canvas/DefenseUI/ThrowPanel/ThrowFirst",
+                                        "Canvas/DefenseUI/ThrowPanel/ThrowSecond", "Canvas/DefenseUI/ThrowPanel/ThrowThird"};
+        if (Shown(buttons[static_cast<int>(base)])) ++panelPresses;
+        Tap(in, buttons[static_cast<int>(base)]);
+    }
+    void Tap(engine::ScriptedInput& in, const char* path) {
+        if (!Shown(path)) return;
+        const Vector2 at = CentreOf(path);
+        if (at.x >= 0.f) Start(in, at, at, 1);
+    }
+
+    // Widgets keep their place on the screen: each is measured once per scene.
+    Vector2 CentreOf(const char* path) {
+        const std::string key = Scene().name() + "/" + path;
+        auto it = centres_.find(key);
+        if (it == centres_.end()) it = centres_.emplace(key, match_test::ScreenCentreOf(*Scene().Find(path))).first;
+        return it->second;
+    }
+    const GS::Controllers::BallController* Ball() { return Scene().FindObjectOfType<GS::Controllers::BallController>(); }
+    const CS::Entities::CharacterEntity* HumanFielder() {
+        const auto* teams = Scene().FindObjectOfType<GS::Managers::TeamManager>();
+        if (!teams) return nullptr;
+        for (const auto& f : teams->TeamAPlayers())
+            if (f && dynamic_cast<CS::Controllers::HumanController*>(f->Controller()) &&
+                dynamic_cast<CS::Roles::FielderRole*>(f->CurrentRole()))
                 return f.get();
         return nullptr;
     }
-    void Tap(engine::ScriptedInput& in, const std::string& path, int& count) {
-        engine::GameObject* button = scene_.Find(path);
-        if (button == nullptr || !button->activeInHierarchy()) return;
-        const Vector2 at = match_test::ScreenCentreOf(*button);
-        Start(in, at, at, 1);
-        ++count;
-    }
 
     std::mt19937 rng_;
-    engine::Scene& scene_;
-    GS::Controllers::BallController& ball_;
-    const GS::Managers::TeamManager& teams_;
+    engine::Engine& engine_;
+    std::map<std::string, Vector2> centres_;
     int held_ = 0, total_ = 0, wait_ = 0;
-    bool paused_ = false;
+    bool leaving_ = false, chasing_ = false;
+    float aimError_ = 0.f, reach_ = 0.f;
     Vector2 from_{0.f}, to_{0.f};
 };
 
 class Soak : public match_test::MatchScene {
 protected:
-    // The match as the menus start it: team A the human's, one inning, the given seed.
+    // The match loaded directly, team A the human's, one inning, the given seed.
     void StartMatch(std::uint32_t seed) {
         engine::Random::InitState(seed);
         Load();
         ASSERT_TRUE(engine::SetFieldByName(*director, "totalInnings", 1));
         Frames(1);
     }
-    bool HasMainMenu() const { return std::filesystem::exists(root / "Scenes" / "MainMenu.scene.json"); }
+    bool ReachScene(const char* name, int frames) {
+        return engine.StepUntil([&] { return scene().name() == name; }, frames);
+    }
+    // Prints what the match looked like when a rule broke.
+    void DumpMatch() {
+        std::vector<std::string> texts;
+        for (const std::string& t : log.Texts())
+            if (t.find("animación") == std::string::npos) texts.push_back(t);
+        for (std::size_t i = texts.size() > 40 ? texts.size() - 40 : 0; i < texts.size(); ++i)
+            std::printf("%s\n", texts[i].c_str());
+        std::printf("ball at %s, state %s\n", engine::ToString(ball->WorldPosition()).c_str(),
+                    engine::EnumName(ball->CurrentState()).c_str());
+        for (const auto* team : {&teams->TeamAPlayers(), &teams->TeamBPlayers()})
+            for (const auto& f : *team)
+                if (f) {
+                    const auto* fielder = dynamic_cast<CS::Roles::FielderRole*>(f->CurrentRole());
+                    std::printf("%s at %s, %s%s%s\n", f->gameObject()->name().c_str(),
+                                engine::ToString(f->transform()->position()).c_str(),
+                                dynamic_cast<CS::Controllers::HumanController*>(f->Controller()) ? "human " : "",
+                                f->CurrentRole() ? typeid(*f->CurrentRole()).name() : "no role",
+                                fielder ? (" " + engine::EnumName(fielder->CurrentState())).c_str() : "");
+                }
+    }
 };
 
-TEST_F(Soak, RandomHumanMatchesKeepTheRulesAndEveryRestartLeavesNothingBehind) {
-    const bool whole = SoakMatches().has_value();
-    const int matches = SoakMatches().value_or(3);
+TEST_F(Soak, RandomHumansPlayFromTheMenuToTheEndScreenByTheRulesAndLeaveNothingBehind) {
+    const int matches = EnvCount("QUORREL_SOAK_MATCHES", 1);
+    const int innings = EnvCount("QUORREL_SOAK_INNINGS", 1);
     engine::ScriptedInput input(engine);
     struct Unscript {
         engine::ScriptedInput& input;
         ~Unscript() { input.SetScript(nullptr); }
     } unscript{input};
+    const auto* teamA = engine.assets().Get<GS::Scriptables::TeamSettingScriptable>("TeamA");
+    const auto* teamB = engine.assets().Get<GS::Scriptables::TeamSettingScriptable>("TeamB");
 
-    Residue empty = Measure(engine);
-    std::optional<Residue> loaded;
-    int ended = 0, restarts = 0, menus = 0, swipes = 0, drags = 0, presses = 0, pauses = 0;
-    for (int m = 0; m < matches; ++m) {
-        SCOPED_TRACE("match " + std::to_string(m));
-        log.Clear();
-        StartMatch(1000 + m);
-        if (HasFatalFailure()) return;
-        // The same residue at every load: nothing of the matches before is left.
+    // No handler on a channel before the first match; at every return to the menu the same.
+    const std::size_t noHandlers = Measure(engine).handlers;
+    std::optional<Residue> atMenu;
+    int ended = 0, left = 0, swipes = 0, drags = 0, presses = 0, pauses = 0, menuTaps = 0;
+    double longestInning = 0.0;
+    engine.RequestSceneLoad("MainMenu");
+    for (int m = 0; m < kStretches + matches; ++m) {
+        const bool whole = m >= kStretches;
+        SCOPED_TRACE(fmt::format("{} {}", whole ? "match" : "stretch", whole ? m - kStretches : m));
+        ASSERT_TRUE(ReachScene("MainMenu", 2));
+        Frames(1);
         const Residue now = Measure(engine);
-        // The first match fills the caches (animation frames load as their states first play).
-        if (m == 1) loaded = now;
-        if (m > 1) EXPECT_EQ(now, *loaded);
+        EXPECT_EQ(now.handlers, noHandlers) << "handlers left on the channels";
+        // The first stretch fills the caches (the animation sets load as their states first play).
+        if (m == 1) atMenu = now;
+        if (m > 1) EXPECT_EQ(now, *atMenu) << "at the main menu";
+        log.Clear();
 
-        RandomPlayer player(77 + m, scene(), *ball, *teams);
+        engine::Random::InitState(1000 + m);
+        RandomPlayer player(77 + m, engine);
         input.SetScript([&](engine::ScriptedInput& in, std::int64_t) { player.Frame(in); });
+        ASSERT_TRUE(ReachScene("Match", kMenuFrames)) << "the menus did not lead to the match";
+        director = HeadlessMatch::FindDirector(engine);
+        teams = scene().FindObjectOfType<TeamManager>();
+        turns = scene().FindObjectOfType<TurnManager>();
+        ball = scene().FindObjectOfType<BallController>();
+        ASSERT_TRUE(director && teams && turns && ball);
+        ASSERT_TRUE(engine::SetFieldByName(*director, "totalInnings", innings));
         match_test::RunCounter counter;
         counter.Attach(engine.assets(), teams, director);
-        const double start = engine::Time::timeAsDouble();
-        const int frameCap = whole ? static_cast<int>(kInningBound * 60 * 2) : kShortPlayFrames;
-        int frames = 0;
+
+        const double start = engine::Time::timeAsDouble(), bound = kInningBound * innings;
+        const int frameCap = whole ? static_cast<int>(bound * 60 * 2) : kStretchFrames;
         std::string broken;
-        while (broken.empty() && !director->HasEnded() && !player.restartWanted && frames++ < frameCap) {
+        for (int frames = 0; broken.empty() && !director->HasEnded(); ++frames) {
+            if (frames == frameCap) {
+                broken = whole ? "the frame cap came first (paused for good?)" : "";
+                break;
+            }
             engine.Step(1.f / 60.f);
             if (turns->CurrentOuts() < 0 || turns->CurrentOuts() > 3)
                 broken = fmt::format("{} outs in a half", turns->CurrentOuts());
             else if (director->Scores()[0] != counter.runs[0] || director->Scores()[1] != counter.runs[1])
                 broken = fmt::format("score {}-{} but runs {}-{}", director->Scores()[0], director->Scores()[1],
                                      counter.runs[0], counter.runs[1]);
-            else if (engine::Time::timeAsDouble() - start > kInningBound)
-                broken = "the match did not end in time";
+            else if (engine::Time::timeAsDouble() - start > bound)
+                broken = "the match did not end within its bound of game time";
+            if (!broken.empty()) broken += fmt::format(" (frame {})", frames);
         }
         if (!broken.empty()) {
-            ADD_FAILURE() << broken << " at frame " << frames;
-            std::vector<std::string> texts;
-            for (const std::string& t : log.Texts())
-                if (t.find("Activando animación") == std::string::npos) texts.push_back(t);
-            for (std::size_t i = texts.size() > 40 ? texts.size() - 40 : 0; i < texts.size(); ++i)
-                std::printf("%s\n", texts[i].c_str());
-            std::printf("ball at (%.1f, %.1f, %.1f), state %s\n", ball->WorldPosition().x, ball->WorldPosition().y,
-                        ball->WorldPosition().z, engine::EnumName(ball->CurrentState()).c_str());
-            for (const auto* team : {&teams->TeamAPlayers(), &teams->TeamBPlayers()})
-                for (const auto& f : *team)
-                    if (f) {
-                        const Vector3 p = f->transform()->position();
-                        std::printf("%s at (%.1f, %.1f, %.1f) role %s\n", f->gameObject()->name().c_str(), p.x, p.y, p.z,
-                                    f->CurrentRole() ? typeid(*f->CurrentRole()).name() : "-");
-                    }
+            ADD_FAILURE() << broken;
+            DumpMatch();
             return;
         }
-        ASSERT_FALSE(director->HasFailedToStart());
-        ASSERT_TRUE(director->HasEnded() || player.restartWanted || !whole) << "frame cap reached";
+        ASSERT_FALSE(director->HasFailedToStart()) << director->StartError();
         EXPECT_TRUE(log.Texts(engine::LogLevel::Error).empty()) << testing::PrintToString(log.Texts(engine::LogLevel::Error));
-        swipes += player.swipes, drags += player.drags, presses += player.panelPresses, pauses += player.pauses;
-        if (!director->HasEnded()) {
-            ++restarts;
-        } else {
+        if (director->HasEnded()) {
             ++ended;
-            EXPECT_TRUE(log.Contains("Resultado Final: "));
+            std::printf("match %d: %.0f s of game time, %d-%d\n", m - kStretches, engine::Time::timeAsDouble() - start,
+                        director->Scores()[0], director->Scores()[1]);
+            longestInning = std::max(longestInning, (engine::Time::timeAsDouble() - start) / innings);
+            EXPECT_EQ(log.Count("<color=yellow>GAME MANAGER: ¡3 Outs! Fin de la media entrada.</color>"),
+                      static_cast<std::size_t>(2 * innings));
+            EXPECT_TRUE(log.Contains(fmt::format("Resultado Final: {}: {} - {}: {}", teamA->TeamName, director->Scores()[0],
+                                                 teamB->TeamName, director->Scores()[1])));
+        } else {
+            ++left;
+            player.Leave();
         }
-        input.SetScript(nullptr);
-        // Leaving the match: by the end screen's button to the main menu when the game has one.
-        if (director->HasEnded() && HasMainMenu()) {
-            scene().Find("Canvas/GameOverPanel/RestartButton")->GetComponent<engine::Button>()->Click();
-            Frames(2);
-            EXPECT_EQ(scene().name(), "MainMenu");
-            ++menus;
-        }
-        // Out of the match, the counter's handler gone with it: the channels are as before any match.
+        // Out of the match by its buttons: the end screen's, or the pause menu's.
         counter.Detach();
-        engine.NewScene("Empty");
-        Frames(1);
-        if (m == 0)
-            empty = Measure(engine);
-        else
-            EXPECT_EQ(Measure(engine), empty) << "after leaving the match";
+        EXPECT_TRUE(ReachScene("MainMenu", 60 * 10)) << "the match's buttons did not lead back to the menu";
+        EXPECT_EQ(engine::Time::timeScale(), 1.f);
+        input.SetScript(nullptr);
+        director = nullptr, teams = nullptr, turns = nullptr, ball = nullptr;
+        swipes += player.swipes, drags += player.drags, presses += player.panelPresses, pauses += player.pauses;
+        menuTaps += player.menuTaps;
     }
-    engine.NewScene("Empty");
+    // Back at the menu after the last match: as at every visit before.
     Frames(1);
-    EXPECT_EQ(Measure(engine), empty) << "after the last match";
-    EXPECT_GT(swipes + drags + presses, 0);
-    std::printf("soak: %d matches (%d ended, %d restarted mid-match, %d left to the main menu); %d swipes, %d stick "
-                "drags, %d throw-panel presses, %d pauses\n",
-                matches, ended, restarts, menus, swipes, drags, presses, pauses);
+    EXPECT_EQ(Measure(engine), *atMenu) << "after the last match";
+    EXPECT_EQ(ended, matches);
+    EXPECT_GT(swipes, 0);
+    EXPECT_GT(drags, 0);
+    EXPECT_GT(presses, 0);
+    std::printf("soak: %d matches of %d inning(s) played to the end (longest inning %.0f s of game time), %d left "
+                "by the pause menu; %d menu taps, %d swipes, %d stick drags, %d throw-panel presses, %d pauses\n",
+                ended, innings, longestInning, left, menuTaps, swipes, drags, presses, pauses);
 }
 
 TEST_F(Soak, AHundredRestartsInOneProcessKeepMemoryFlat) {

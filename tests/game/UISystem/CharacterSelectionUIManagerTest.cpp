@@ -1,5 +1,6 @@
 // The character selection: the cards and their effects, the start button, and what start writes
 // into the two team settings.
+#include <tuple>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -88,8 +89,8 @@ protected:
     }
     void TearDown() override { engine::Screen::SetSize(engine::Screen::DefaultWidth, engine::Screen::DefaultHeight); }
 
-    void Load(const char* cardOne = "Ana", const char* cardTwo = "Beto", bool probe = false) {
-        const std::string json = fmt::format(R"({{"objects": [
+    static std::string SceneJson(const char* cardOne, const char* cardTwo, bool probe) {
+        return fmt::format(R"({{"objects": [
           {{"name": "Canvas", "components": [{{"type": "Canvas"}}], "children": [{}, {},
             {{"name": "Start", "components": [{{"type": "RectTransform", "anchoredPosition": [0, -250]}}, {{"type": "Button"}}]}}]}},
           {{"name": "Probe", "components": [{{"type": "StartUpProbe"}}]}},
@@ -99,9 +100,11 @@ protected:
             "startButton": {{"object": "Canvas/Start"}}, "onInit": [{}]}}]}}]}})",
                                              Card("CardOne", -150, cardOne), Card("CardTwo", 150, cardTwo),
                                              probe ? R"({"object": "Probe", "component": "StartUpProbe", "method": "Look"})" : "");
+    }
+    void Load(const char* cardOne = "Ana", const char* cardTwo = "Beto", bool probe = false) {
         std::string error;
-        auto s = engine::SceneLoader::LoadJson(engine, engine::Json::parse(json), "CharacterSelection",
-                                               "CharacterSelection.scene.json", &error);
+        auto s = engine::SceneLoader::LoadJson(engine, engine::Json::parse(SceneJson(cardOne, cardTwo, probe)),
+                                               "CharacterSelection", "CharacterSelection.scene.json", &error);
         ASSERT_TRUE(s) << error;
         engine.ActivateScene(std::move(s));
         cards = {View("Canvas/CardOne"), View("Canvas/CardTwo")};
@@ -254,7 +257,20 @@ TEST_F(CharacterSelectionTest, TheStartUpEventRunsAfterStartIsLockedAndBeforeThe
     EXPECT_TRUE(start->interactable) << "configured afterwards";
 }
 
-TEST_F(CharacterSelectionTest, StartWithoutStatsOnATeamOrACardLogsOneErrorAndChangesNothing) {
+TEST_F(CharacterSelectionTest, ACardWithoutStatsIsALoadError) {
+    for (const auto& [one, two, path] : {std::tuple{"Ana", (const char*)nullptr, "Canvas/CardTwo"},
+                                         std::tuple{(const char*)nullptr, "Beto", "Canvas/CardOne"}}) {
+        std::string error;
+        EXPECT_EQ(engine::SceneLoader::LoadJson(engine, engine::Json::parse(SceneJson(one, two, false)), "CharacterSelection",
+                                                "CharacterSelection.scene.json", &error),
+                  nullptr);
+        EXPECT_EQ(error, fmt::format("CharacterSelection.scene.json: object '{}': component 'CharacterSelectorUIView', field "
+                                     "'characterStats': missing required reference",
+                                     path));
+    }
+}
+
+TEST_F(CharacterSelectionTest, StartWithoutStatsOnATeamLogsOneErrorAndChangesNothing) {
     struct Case {
         const char* what;
         bool teamAStats, teamBStats;
@@ -267,10 +283,6 @@ TEST_F(CharacterSelectionTest, StartWithoutStatsOnATeamOrACardLogsOneErrorAndCha
     const Case cases[] = {
         {"team A without stats", false, true, "Ana", "Beto", 0, ", field 'teamA': team setting 'TeamA' has no TeamCharacterStat"},
         {"team B without stats", true, false, "Ana", "Beto", 1, ", field 'teamB': team setting 'TeamB' has no TeamCharacterStat"},
-        {"the other card without stats", true, true, "Ana", nullptr, 0,
-         ", field 'characterTwoView': card 'Canvas/CardTwo' has no characterStats"},
-        {"the chosen card without stats", true, true, nullptr, "Beto", 0,
-         ", field 'characterOneView': card 'Canvas/CardOne' has no characterStats"},
     };
     for (const Case& c : cases) {
         log.Clear();

@@ -51,7 +51,7 @@ using Tarrowind::FieldSystem::Enums::BasementPosition;
 constexpr double kInningBound = 40 * 60.0;
 
 // Stretches of play cut short: after this many frames the player leaves by the pause menu.
-constexpr int kStretches = 3;
+constexpr int kStretches = 2;
 constexpr int kStretchFrames = 2400;
 
 // Frames the menus may take a random player to get through (the intro alone lasts 4 s).

@@ -114,12 +114,15 @@ def cameras():
     ]
 
 
-def field():
-    inner_x = FENCE_X - FENCE_THICK / 2
+def fence_inside():
+    """The ground inside the fences: half width, back and front edges, depth and centre."""
     inner_back = FENCE_BACK - FENCE_THICK / 2
     inner_front = FENCE_FRONT + FENCE_THICK / 2
-    depth = inner_back - inner_front
-    centre_z = (inner_back + inner_front) / 2
+    return FENCE_X - FENCE_THICK / 2, inner_back, inner_front, inner_back - inner_front, (inner_back + inner_front) / 2
+
+
+def field():
+    inner_x, inner_back, inner_front, depth, centre_z = fence_inside()
     half_h = FENCE_HEIGHT / 2
     length_z = FENCE_BACK - FENCE_FRONT + FENCE_THICK
     walls = [
@@ -405,11 +408,7 @@ def strip(name, a, b, width, y, color, order):
 
 
 def field_visuals():
-    inner_x = FENCE_X - FENCE_THICK / 2
-    inner_back = FENCE_BACK - FENCE_THICK / 2
-    inner_front = FENCE_FRONT + FENCE_THICK / 2
-    depth = inner_back - inner_front
-    centre_z = (inner_back + inner_front) / 2
+    inner_x, inner_back, inner_front, depth, centre_z = fence_inside()
     # The land round the stadium, in four pieces that leave the field's own ground to the field.
     far = 300.0
     land = [0.2, 0.36, 0.17, 1]

@@ -84,9 +84,7 @@ const std::string& Animator::currentFrame() const {
     if (!playing_ || state_ < 0 || controller_ != playing_) return kNone;
     const AnimatorController::State& s = playing_->state(state_);
     if (s.frames.empty()) return kNone;
-    const double n = static_cast<double>(s.frames.size());
-    const auto i = static_cast<std::size_t>(std::clamp(std::floor(time_ / s.length * n), 0.0, n - 1.0));
-    return s.frames[i];
+    return s.frames[AnimatorController::FrameOf(s, time_)];
 }
 
 void Animator::ShowFrame() {
@@ -199,7 +197,10 @@ void Animator::Evaluate(float dt) {
         return;
     }
     if (s.events.empty()) {
-        time_ = std::fmod(time_ + dt, static_cast<double>(s.length));
+        // fmod of a value smaller than the length in magnitude is that value, exactly.
+        const double t = time_ + dt;
+        const double length = s.length;
+        time_ = std::fabs(t) < length ? t : std::fmod(t, length);
         return;
     }
     // Lap by lap, so each lap fires its events once.

@@ -90,8 +90,14 @@ const std::string& Animator::currentFrame() const {
 void Animator::ShowFrame() {
     const std::string& frame = currentFrame();
     if (frame.empty() || &frame == shownFrame_) return;
-    SpriteRenderer* renderer = GetComponent<SpriteRenderer>();
-    if (!renderer) return;
+    // The renderer found last is still the first usable one while it is usable: components are
+    // only appended or removed, and one that became unusable never becomes usable again.
+    SpriteRenderer* renderer = renderer_.get();
+    if (!renderer || !renderer->isActiveAndEnabled()) {
+        renderer = GetComponent<SpriteRenderer>();
+        if (!renderer) return;
+        renderer_ = renderer;
+    }
     shownFrame_ = &frame;
     if (badFrames_.contains(frame)) return;
     const Sprite* replaced = renderer->sprite().get();

@@ -27,8 +27,20 @@ void Debug::LogWarning(std::string_view text) { Write(LogLevel::Warning, text); 
 void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Debug::Write(LogLevel level, std::string_view text) {
+    const std::vector<LogSink*>& all = Sinks();
+    if (all.empty()) return;
     const LogLine line{level, std::string(text)};
-    const auto sinks = Sinks();  // a sink may remove itself while writing
+    // A sink may remove itself while writing, so the sinks are copied first; there are seldom
+    // more than a few, and the copy stays off the heap then.
+    constexpr std::size_t kFew = 8;
+    if (all.size() <= kFew) {
+        LogSink* few[kFew];
+        const std::size_t n = all.size();
+        std::copy(all.begin(), all.end(), few);
+        for (std::size_t i = 0; i < n; ++i) few[i]->Write(line);
+        return;
+    }
+    const std::vector<LogSink*> sinks = all;
     for (LogSink* s : sinks) s->Write(line);
 }
 
@@ -42,8 +54,10 @@ TerminalSink::TerminalSink(std::FILE* out, bool colours) : out_(out), colours_(c
 
 void TerminalSink::Write(const LogLine& line) {
     const char* prefix = line.level == LogLevel::Error ? "[Error] " : line.level == LogLevel::Warning ? "[Warning] " : "";
-    const std::string body = colours_ ? ToAnsi(line.text) : line.text;
-    std::fprintf(out_, "%s%s\n", prefix, body.c_str());
+    // Written up to the first NUL, as a "%s" would.
+    std::fputs(prefix, out_);
+    std::fputs(colours_ ? ToAnsi(line.text).c_str() : line.text.c_str(), out_);
+    std::fputc('\n', out_);
 }
 
 std::string TerminalSink::ToAnsi(std::string_view s) {

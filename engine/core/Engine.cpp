@@ -382,7 +382,11 @@ bool Engine::WaitIsOver(const RoutineWait& w, WaitKind phase) const {
 }
 
 void Engine::ResumeRoutines(WaitKind phase) {
-    std::vector<std::uint64_t> ids;
+    if (routines_.empty()) return;
+    // The ids are taken first: resumed routines start and end others. The list's buffer is kept
+    // between calls to save an allocation each time.
+    std::vector<std::uint64_t> ids = std::move(resumeIds_);
+    ids.clear();
     ids.reserve(routines_.size());
     for (auto& [id, e] : routines_) ids.push_back(id);
     for (std::uint64_t id : ids) {
@@ -399,6 +403,7 @@ void Engine::ResumeRoutines(WaitKind phase) {
         e.handle.promise().wait = RoutineWait{};
         Resume(e);
     }
+    resumeIds_ = std::move(ids);
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <type_traits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -41,6 +42,10 @@ public:
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    // The same objects in the same order, handed to `visit` without making a list; `visit` may
+    // return false to stop. For per-frame readers only: `visit` must not add or remove components.
+    template <class T, class Visit>
+    void ForEachObjectOfType(Visit&& visit, bool includeInactive = false) const;
 
     // Components whose type overrides `hook`, in hook order (execution order, then scene order);
     // rebuilt when components come or go. A list handed out stays as it was while it is held, so
@@ -119,6 +124,19 @@ T* engine::Scene::FindObjectOfType(bool includeInactive) const {
         return static_cast<T*>(e.typed);
     }
     return nullptr;
+}
+
+template <class T, class Visit>
+void engine::Scene::ForEachObjectOfType(Visit&& visit, bool includeInactive) const {
+    for (const TypedEntry& e : EntriesOf<T>()) {
+        if (!e.object->IsAlive() || !e.component->IsAlive() || (!includeInactive && !e.object->activeInHierarchy())) continue;
+        T* t = static_cast<T*>(e.typed);
+        if constexpr (std::is_same_v<decltype(visit(t)), bool>) {
+            if (!visit(t)) return;
+        } else {
+            visit(t);
+        }
+    }
 }
 
 template <class T>

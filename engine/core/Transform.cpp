@@ -6,9 +6,14 @@
 
 namespace engine {
 
-void Transform::Touch() {
+void Transform::Touch(bool movesHere) {
     ++poseVersion_;
-    worldCached_ = 0;
+    if (movesHere) {
+        ++positionVersion_;
+        worldCached_ = 0;
+    } else {
+        worldCached_ &= static_cast<unsigned char>(~kRotationCached);
+    }
     for (Transform* c : children_) c->Touch();
 }
 
@@ -23,11 +28,11 @@ void Transform::SetLocalPosition(const Vector3& p) {
 }
 void Transform::SetLocalRotation(const Quaternion& q) {
     localRotation_ = glm::normalize(q);
-    Touch();
+    Touch(false);
 }
 void Transform::SetLocalScale(const Vector3& s) {
     localScale_ = s;
-    Touch();
+    Touch(false);
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
@@ -55,7 +60,7 @@ void Transform::SetPosition(const Vector3& p) {
 }
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-    Touch();
+    Touch(false);
 }
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetPosition(p);

@@ -59,6 +59,9 @@ public:
 
     // Bumped on every write of the pose, so followers can tell a teleport from their own moves.
     std::uint64_t poseVersion() const { return poseVersion_; }
+    // Bumped only by writes that can move this transform's world position: its own position or
+    // parent, or any write above it. A turn or a new scale of its own leaves it.
+    std::uint64_t positionVersion() const { return positionVersion_; }
 
     Transform() = default;
 
@@ -66,8 +69,9 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class Engine;
-    // A pose write: bumps the version and drops the cached world pose here and below.
-    void Touch();
+    // A pose write: bumps the versions and drops the cached world pose here and below. A write of
+    // this transform's own rotation or scale keeps its own world position.
+    void Touch(bool movesHere = true);
     void DropWorldPose();
     Vector3 CachePosition() const;
     Quaternion CacheRotation() const;
@@ -78,6 +82,7 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     std::uint64_t poseVersion_ = 0;
+    std::uint64_t positionVersion_ = 0;
     // World position and rotation, computed on first read after a pose write here or above, by the
     // same arithmetic as a fresh read.
     enum : unsigned char { kPositionCached = 1, kRotationCached = 2 };

@@ -40,15 +40,14 @@ void PathAgent::AttachMesh(NavigationWorld* world, const NavMesh* mesh) {
 }
 
 void PathAgent::RememberPose() const {
-    poseVersion_ = transform()->poseVersion();
+    positionVersion_ = transform()->positionVersion();
     posePosition_ = transform()->position();
 }
 
 void PathAgent::FollowTransform() const {
     const Transform* t = transform();
-    if (t->poseVersion() == poseVersion_) return;
+    if (t->positionVersion() == positionVersion_) return;
     const Vector3 p = t->position();
-    // A turn or a new scale changes the version but not where we stand.
     if (glm::distance(p, posePosition_) > kOwnWriteTolerance) follower_.Warp(p);
     RememberPose();
 }

@@ -61,7 +61,7 @@ private:
 
     NavigationWorld* world_ = nullptr;
     mutable PathFollower follower_;
-    mutable std::uint64_t poseVersion_ = 0;
+    mutable std::uint64_t positionVersion_ = 0;
     mutable Vector3 posePosition_{0.0f};
 };
 

@@ -24,9 +24,13 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
 Camera* Camera::Main() {
     Engine* e = Engine::Current();
     if (!e) return nullptr;
-    for (Camera* c : e->scene().FindObjectsOfType<Camera>())
-        if (c->isMain_ && c->isActiveAndEnabled()) return c;
-    return nullptr;
+    Camera* main = nullptr;
+    e->scene().ForEachObjectOfType<Camera>([&main](Camera* c) {
+        if (!c->isMain_ || !c->isActiveAndEnabled()) return true;
+        main = c;
+        return false;
+    });
+    return main;
 }
 
 void Camera::SetViewport(const Vector2& position, const Vector2& size) {

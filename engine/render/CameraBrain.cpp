@@ -14,19 +14,20 @@ VirtualCamera* CameraBrain::ActiveVirtualCamera() const { return live_.get(); }
 
 VirtualCamera* CameraBrain::Choose(Engine& engine) {
     VirtualCamera* best = nullptr;
-    for (VirtualCamera* v : engine.scene().FindObjectsOfType<VirtualCamera>()) {
-        if (!v->isActiveAndEnabled()) continue;
+    engine.scene().ForEachObjectOfType<VirtualCamera>([&best](VirtualCamera* v) {
+        if (!v->isActiveAndEnabled()) return;
         if (!best || v->priority() > best->priority() ||
             (v->priority() == best->priority() && v->raisedStamp() > best->raisedStamp()))
             best = v;
-    }
+    });
     return best;
 }
 
 void CameraBrain::RunPhase(FramePhase phase, Engine& engine) {
     if (phase != FramePhase::CameraBrain) return;
-    for (VirtualCamera* v : engine.scene().FindObjectsOfType<VirtualCamera>())
+    engine.scene().ForEachObjectOfType<VirtualCamera>([](VirtualCamera* v) {
         if (v->isActiveAndEnabled()) v->UpdatePose();
+    });
     VirtualCamera* live = Choose(engine);
     live_ = Ref<VirtualCamera>(live);
     Camera* main = Camera::Main();

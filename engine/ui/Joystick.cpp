@@ -65,6 +65,8 @@ void Joystick::Release(InputSystem& input) {
 }
 
 void Joystick::RunUIPhase(Engine& engine, InputSystem& input) {
+    // Nothing pressed or let go and no pointer down: no stick can change this frame.
+    if (input.pressTransitions().empty() && !input.pointerPressed()) return;
     const std::vector<Joystick*> sticks = engine.scene().FindObjectsOfType<Joystick>();
     for (const InputSystem::PressTransition& t : input.pressTransitions()) {
         if (!t.began) {

@@ -88,10 +88,10 @@ void UISystem::UpdateHover(Engine&, GameObject* now) {
 void UISystem::UpdateButtonLooks(Engine& engine) {
     GameObject* over = hovered_.get();
     GameObject* pressed = pressed_.get();
-    for (Button* b : engine.scene().FindObjectsOfType<Button>()) {
+    engine.scene().ForEachObjectOfType<Button>([over, pressed](Button* b) {
         b->pointerOver_ = b->gameObject() == over;
         b->pressedByPointer_ = b->gameObject() == pressed;
-    }
+    });
 }
 
 }  // namespace engine

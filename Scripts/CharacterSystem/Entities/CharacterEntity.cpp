@@ -236,16 +236,24 @@ void CharacterEntity::UpdateMovementAnimation() {
 }
 
 void CharacterEntity::ChangeMovementYAnimation(float movementY) {
-    const char* state = "Idle";
+    // Lines built in one buffer: they are written most frames while a figure runs.
+    auto say = [this](std::string_view what, std::string_view state) {
+        const std::string& who = name();
+        std::string line;
+        line.reserve(who.size() + what.size() + state.size());
+        line.append(who).append(what).append(state);
+        engine::Debug::Log(line);
+    };
+    std::string_view state = "Idle";
     if (movementY == -1.f) {
         state = "RunningDown";
     } else if (movementY == 1.f) {
         state = "RunningUp";
-        engine::Debug::Log(name() + ": Activando animación RunningUp");
+        say(": Activando animación RunningUp", {});
     }
     engine::Animator* anim = animator.get();
     if (!anim || anim->CurrentStateName() == state) return;
-    engine::Debug::Log(name() + ": Cambiando animación a " + state);
+    say(": Cambiando animación a ", state);
     anim->Play(state);
 }
 

@@ -208,6 +208,15 @@ TEST_F(LifecycleTest, FindObjectOfTypeSkipsInactiveUnlessAsked) {
     auto* q = b->AddComponent<EarlyProbe>();
     EXPECT_EQ(scene().FindObjectOfType<Probe>(), q);
     EXPECT_EQ(scene().FindObjectsOfType<Probe>(true), (std::vector<Probe*>{p, q}));
+    // The visitor sees what the list holds, in its order, and stops when asked.
+    for (bool includeInactive : {false, true}) {
+        std::vector<Probe*> seen;
+        scene().ForEachObjectOfType<Probe>([&seen](Probe* x) { seen.push_back(x); }, includeInactive);
+        EXPECT_EQ(seen, scene().FindObjectsOfType<Probe>(includeInactive));
+    }
+    std::vector<Probe*> first;
+    scene().ForEachObjectOfType<Probe>([&first](Probe* x) { first.push_back(x); return false; }, true);
+    EXPECT_EQ(first, (std::vector<Probe*>{p}));
     engine::Object::DestroyImmediate(q);
     EXPECT_EQ(scene().FindObjectOfType<Probe>(), nullptr);
     a->SetActive(true);

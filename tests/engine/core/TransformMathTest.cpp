@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Math.h"
@@ -61,6 +65,8 @@ TEST_F(TransformTest, WorldReadsFollowEveryWriteAbove) {
         {"parent turns locally", [&] { parent->SetLocalRotation(M::Euler({30, 0, 0})); }},
         {"child moves in world", [&] { child->SetPosition({7, 7, 7}); }},
         {"child turns in world", [&] { child->SetRotation(M::Euler({0, 0, 60})); }},
+        {"child turns locally", [&] { child->SetLocalRotation(M::Euler({5, 0, 15})); }},
+        {"child scales", [&] { child->SetLocalScale({1, 3, 1}); }},
         {"child re-parented keeping locals", [&] { child->SetParent(other, false); }},
         {"child re-parented keeping world", [&] { child->SetParent(grand, true); }},
         {"child to the root", [&] { child->SetParent(nullptr, false); }},
@@ -76,6 +82,46 @@ TEST_F(TransformTest, WorldReadsFollowEveryWriteAbove) {
             ExpectNear(t->forward(), glm::normalize(Vector3(m[2])));
             ExpectNear(t->up(), glm::normalize(Vector3(m[1])));
         }
+    }
+}
+
+// Followers (path agents, bodies) skip work while a version stays; a missed bump would leave them
+// on a stale pose, a spurious one only costs time.
+TEST_F(TransformTest, VersionsBumpForEveryWriteThatCanMoveThePose) {
+    auto* parent = scene().CreateGameObject("P")->transform();
+    auto* child = scene().CreateGameObject("C", parent)->transform();
+    auto* leaf = scene().CreateGameObject("L", child)->transform();
+    auto* other = scene().CreateGameObject("O")->transform();
+    leaf->SetLocalPosition({0, 0, 1});
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        bool childMoves;  // the child's own world position may change
+    };
+    const Case cases[] = {
+        {"child moves", [&] { child->SetPosition({1, 2, 3}); }, true},
+        {"child moves locally", [&] { child->SetLocalPosition({0, 1, 0}); }, true},
+        {"child turns", [&] { child->SetRotation(M::Euler({0, 30, 0})); }, false},
+        {"child turns locally", [&] { child->SetLocalRotation(M::Euler({0, 60, 0})); }, false},
+        {"child scales", [&] { child->SetLocalScale({2, 2, 2}); }, false},
+        {"parent moves", [&] { parent->SetPosition({5, 0, 0}); }, true},
+        {"parent turns", [&] { parent->SetRotation(M::Euler({0, 90, 0})); }, true},
+        {"parent scales", [&] { parent->SetLocalScale({3, 3, 3}); }, true},
+        {"child re-parented", [&] { child->SetParent(other, false); }, true},
+        {"child to the root keeping world", [&] { child->SetParent(nullptr, true); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pose = child->poseVersion(), position = child->positionVersion();
+        const auto leafPose = leaf->poseVersion(), leafPosition = leaf->positionVersion();
+        const Vector3 before = child->position();
+        c.write();
+        EXPECT_NE(child->poseVersion(), pose);
+        EXPECT_EQ(child->positionVersion() != position, c.childMoves);
+        if (!c.childMoves) EXPECT_EQ(child->position(), before);
+        // Whatever the child does moves what hangs below it.
+        EXPECT_NE(leaf->poseVersion(), leafPose);
+        EXPECT_NE(leaf->positionVersion(), leafPosition);
     }
 }
 
@@ -166,6 +212,65 @@ TEST(LogTest, CaptureKeepsLevelsAndTerminalColoursAreOptional) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "cuidado"));
     EXPECT_FALSE(log.Contains(engine::LogLevel::Info, "fallo"));
     EXPECT_EQ(engine::TerminalSink::ToAnsi("<color=lime>hola</color>"), "\x1b[92mhola\x1b[0m");
+}
+
+TEST(LogTest, TerminalLinesCarryTheLevelPrefixAndColoursOnlyWhenAsked) {
+    struct Case {
+        bool colours;
+        engine::LogLevel level;
+        const char* text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {false, engine::LogLevel::Info, "A1: Cambiando animación a Idle", "A1: Cambiando animación a Idle\n"},
+        {false, engine::LogLevel::Warning, "cuidado", "[Warning] cuidado\n"},
+        {false, engine::LogLevel::Error, "<color=red>fallo</color>", "[Error] <color=red>fallo</color>\n"},
+        {true, engine::LogLevel::Error, "<color=red>fallo</color>", "[Error] \x1b[31mfallo\x1b[0m\n"},
+        {false, engine::LogLevel::Info, "", "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        {
+            engine::TerminalSink sink(f, c.colours);
+            engine::Debug::AddSink(&sink);
+            engine::Debug::Write(c.level, c.text);
+            engine::Debug::RemoveSink(&sink);
+        }
+        std::rewind(f);
+        std::string got;
+        for (int ch; (ch = std::fgetc(f)) != EOF;) got.push_back(static_cast<char>(ch));
+        std::fclose(f);
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+// A sink that leaves while a line is written: that line still reaches every sink, the next does
+// not reach the one that left. Tried with few sinks and with many.
+TEST(LogTest, ASinkMayRemoveItselfWhileWriting) {
+    struct Leaving : engine::LogSink {
+        int got = 0;
+        void Write(const engine::LogLine&) override {
+            ++got;
+            engine::Debug::RemoveSink(this);
+        }
+    };
+    for (int count : {2, 12}) {
+        SCOPED_TRACE(count);
+        engine::LogCapture before;
+        std::vector<std::unique_ptr<Leaving>> leaving;
+        for (int i = 0; i < count; ++i) {
+            leaving.push_back(std::make_unique<Leaving>());
+            engine::Debug::AddSink(leaving.back().get());
+        }
+        engine::LogCapture after;
+        engine::Debug::Log("uno");
+        engine::Debug::Log("dos");
+        for (const auto& l : leaving) EXPECT_EQ(l->got, 1);
+        EXPECT_EQ(before.Texts(), (std::vector<std::string>{"uno", "dos"}));
+        EXPECT_EQ(after.Texts(), (std::vector<std::string>{"uno", "dos"}));
+    }
 }
 
 TEST(RandomTest, RangeIncludesBoundsIsSeededAndToleratesSwappedBounds) {

@@ -84,16 +84,20 @@ const std::string& Animator::currentFrame() const {
     if (!playing_ || state_ < 0 || controller_ != playing_) return kNone;
     const AnimatorController::State& s = playing_->state(state_);
     if (s.frames.empty()) return kNone;
-    const double n = static_cast<double>(s.frames.size());
-    const auto i = static_cast<std::size_t>(std::clamp(std::floor(time_ / s.length * n), 0.0, n - 1.0));
-    return s.frames[i];
+    return s.frames[AnimatorController::FrameOf(s, time_)];
 }
 
 void Animator::ShowFrame() {
     const std::string& frame = currentFrame();
     if (frame.empty() || &frame == shownFrame_) return;
-    SpriteRenderer* renderer = GetComponent<SpriteRenderer>();
-    if (!renderer) return;
+    // The renderer found last is still the first usable one while it is usable: components are
+    // only appended or removed, and one that became unusable never becomes usable again.
+    SpriteRenderer* renderer = renderer_.get();
+    if (!renderer || !renderer->isActiveAndEnabled()) {
+        renderer = GetComponent<SpriteRenderer>();
+        if (!renderer) return;
+        renderer_ = renderer;
+    }
     shownFrame_ = &frame;
     if (badFrames_.contains(frame)) return;
     const Sprite* replaced = renderer->sprite().get();
@@ -199,7 +203,10 @@ void Animator::Evaluate(float dt) {
         return;
     }
     if (s.events.empty()) {
-        time_ = std::fmod(time_ + dt, static_cast<double>(s.length));
+        // fmod of a value smaller than the length in magnitude is that value, exactly.
+        const double t = time_ + dt;
+        const double length = s.length;
+        time_ = std::fabs(t) < length ? t : std::fmod(t, length);
         return;
     }
     // Lap by lap, so each lap fires its events once.

@@ -18,6 +18,7 @@ namespace engine {
 class AnimationSystem;
 class Sprite;
 class SpriteLibrary;
+class SpriteRenderer;
 
 // Plays the states of an AnimatorController by name and fires their clip events.
 //
@@ -88,6 +89,7 @@ private:
     std::vector<Receiver> receivers_;
     std::set<std::string, std::less<>> warnedMethods_;
     const std::string* shownFrame_ = nullptr;  // the frame last handed to the sprite renderer
+    Ref<SpriteRenderer> renderer_;              // the one GetComponent gave last
     std::set<std::string, std::less<>> badFrames_;
     // Sprites the library gave for our frames: a frame shown again takes the same one without
     // asking, while the library has not changed folder since.

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -89,7 +91,31 @@ AnimatorController::State ReadState(const Json& j) {
     return s;
 }
 
+// FrameIndex never decreases as the time grows (each step rounds monotonically), so the first time
+// of each frame is found by bisecting the ordered bit patterns of the doubles from 0 to infinity.
+std::vector<double> FrameStarts(float length, std::size_t count) {
+    std::vector<double> starts;
+    for (std::size_t k = 1; k < count; ++k) {
+        std::uint64_t below = 0;                                  // +0.0: frame 0
+        std::uint64_t at = std::bit_cast<std::uint64_t>(HUGE_VAL);  // infinity: the last frame
+        while (at - below > 1) {
+            const std::uint64_t mid = below + (at - below) / 2;
+            if (AnimatorController::FrameIndex(std::bit_cast<double>(mid), length, count) >= k)
+                at = mid;
+            else
+                below = mid;
+        }
+        starts.push_back(std::bit_cast<double>(at));
+    }
+    return starts;
+}
+
 }  // namespace
+
+std::size_t AnimatorController::FrameIndex(double time, float length, std::size_t count) {
+    const double n = static_cast<double>(count);
+    return static_cast<std::size_t>(std::clamp(std::floor(time / length * n), 0.0, n - 1.0));
+}
 
 std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& json, std::string id,
                                                                  const std::string& fileLabel, std::string* error) {
@@ -112,6 +138,7 @@ std::unique_ptr<AnimatorController> AnimatorController::FromJson(const Json& jso
             if (c->FindState(name) >= 0) Bad("name", "a second state of that name");
             State s = ReadState(sj);
             s.name = name;
+            s.frameStarts = FrameStarts(s.length, s.frames.size());
             c->states_.push_back(std::move(s));
         }
         where.clear();

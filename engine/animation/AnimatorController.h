@@ -30,7 +30,22 @@ public:
         bool loop = false;
         std::vector<ClipEvent> events;  // by time; equal times keep the file's order
         std::vector<std::string> frames;
+        // frameStarts[k]: the first clip time at which frames[k + 1] shows (FrameIndex, worked out
+        // once per clip so animators need not divide at every frame).
+        std::vector<double> frameStarts;
     };
+
+    // The frame of `count` shown `time` seconds into a clip of `length` seconds: spread evenly,
+    // the last one from the end on.
+    static std::size_t FrameIndex(double time, float length, std::size_t count);
+    // FrameIndex for a state with frames, from its frameStarts.
+    static std::size_t FrameOf(const State& s, double time) {
+        const std::vector<double>& starts = s.frameStarts;
+        if (starts.size() + 1 != s.frames.size() || time != time) return FrameIndex(time, s.length, s.frames.size());
+        std::size_t i = 0;
+        while (i < starts.size() && starts[i] <= time) ++i;
+        return i;
+    }
 
     // Null, and one line naming the file, the state and the field in *error, for a bad file.
     static std::unique_ptr<AnimatorController> LoadFile(const std::filesystem::path& file, std::string id,

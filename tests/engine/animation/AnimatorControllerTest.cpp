@@ -1,9 +1,13 @@
 #include "engine/animation/AnimatorController.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <string>
 
 #include <unistd.h>
@@ -198,6 +202,59 @@ TEST(CharacterControllers, HaveEveryStateAndTheEventsTheFiguresRelay) {
                 EXPECT_LE(t, a.latest);
             }
         }
+    }
+}
+
+// Animators look frames up in the per-clip table of frame start times; it must give the very frame
+// of the division it replaces, at every time, the doubles either side of each frame change too.
+TEST(ClipFrames, TheStartTableGivesTheFrameOfThePlainDivisionAtEveryTime) {
+    struct Clip {
+        float length;
+        std::size_t frames;
+    };
+    std::vector<Clip> clips = {{1.f, 4}, {0.4f, 4}, {1.f / 3.f, 6}, {0.7f, 3}, {0.55f, 2}, {0.1f, 1},
+                               {1e-30f, 5}, {3e38f, 7}, {0.3f, 10}};
+    engine::Engine engine;
+    for (const char* id : {"Player1", "Player2"}) {
+        std::string error;
+        const AnimatorController* c = engine.Module<AnimationSystem>().LoadController(id, &error);
+        ASSERT_NE(c, nullptr) << error;
+        for (const auto& s : c->states()) clips.push_back({s.length, s.frames.size()});
+    }
+    std::mt19937_64 random(7);
+    for (const Clip& clip : clips) {
+        SCOPED_TRACE(testing::Message() << clip.length << " s, " << clip.frames << " frames");
+        if (clip.frames == 0) continue;
+        Json frames = Json::array();
+        for (std::size_t i = 0; i < clip.frames; ++i) frames.push_back(fmt::format("f{}.png", i));
+        Json j = {{"defaultState", "S"},
+                  {"states", Json::array({{{"name", "S"}, {"length", clip.length}, {"loop", true}, {"frames", frames}}})}};
+        std::string error;
+        auto c = AnimatorController::FromJson(j, "Clip", "Clip.json", &error);
+        ASSERT_TRUE(c) << error;
+        const AnimatorController::State& s = c->state(0);
+        ASSERT_EQ(s.length, clip.length);
+        std::vector<double> times = {0.0, -0.0, s.length, HUGE_VAL, std::numeric_limits<double>::denorm_min()};
+        for (std::size_t k = 0; k <= clip.frames; ++k) {
+            double at = static_cast<double>(k) * s.length / static_cast<double>(clip.frames);
+            double below = at, above = at;
+            for (int step = 0; step < 3; ++step) {
+                below = std::nextafter(below, 0.0);
+                above = std::nextafter(above, HUGE_VAL);
+                times.insert(times.end(), {below, above});
+            }
+            times.push_back(at);
+        }
+        for (double b : s.frameStarts) times.insert(times.end(), {b, std::nextafter(b, 0.0)});
+        std::uniform_real_distribution<double> within(0.0, 1.5 * s.length);
+        for (int i = 0; i < 4000; ++i) times.push_back(within(random));
+        std::size_t changes = 0;
+        for (double t : times) {
+            const std::size_t plain = AnimatorController::FrameIndex(t, s.length, clip.frames);
+            ASSERT_EQ(AnimatorController::FrameOf(s, t), plain) << "at " << std::hexfloat << t;
+            if (t > 0 && AnimatorController::FrameIndex(std::nextafter(t, 0.0), s.length, clip.frames) != plain) ++changes;
+        }
+        EXPECT_GE(changes, clip.frames - 1) << "every frame change was probed exactly";
     }
 }
 

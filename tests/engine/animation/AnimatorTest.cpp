@@ -325,4 +325,45 @@ TEST_F(AnimatorTest, AFrameShownAgainAfterTheArtFolderMovesComesFromTheNewFolder
     std::filesystem::remove_all(other);
 }
 
+// Frames go to the object's first usable sprite renderer, as GetComponent finds it at each change:
+// a disabled one still takes them, a destroyed one hands over to the next.
+TEST_F(AnimatorTest, FramesFollowTheObjectsFirstUsableSpriteRenderer) {
+    std::string error;
+    auto c = AnimatorController::FromJson(Json::parse(R"({"defaultState": "Stand", "states": [
+        {"name": "Stand", "length": 1, "loop": true,
+         "frames": ["Characters/Player1/Idle_0.png", "Characters/Player1/Idle_1.png"]}]})"),
+                                          "Frames", "Frames.json", &error);
+    ASSERT_TRUE(c) << error;
+    auto& library = engine.Module<engine::SpriteLibrary>();
+    auto frame = [&](int i) {
+        return library.Load(i ? "Characters/Player1/Idle_1.png" : "Characters/Player1/Idle_0.png", {0.5f, 0.5f}, 100.f,
+                            &error);
+    };
+    auto half = [&] {  // the other frame
+        engine.Step(0.25f);
+        engine.Step(0.25f);
+    };
+    auto* go = animator->gameObject();
+    auto* first = go->AddComponent<engine::SpriteRenderer>();
+    auto* second = go->AddComponent<engine::SpriteRenderer>();
+    animator->SetController(c.get());
+    engine.Step(1 / 64.f);
+    ASSERT_EQ(first->sprite(), frame(0));
+    EXPECT_EQ(second->sprite(), nullptr);
+
+    first->SetEnabled(false);
+    half();
+    EXPECT_EQ(first->sprite(), frame(1)) << "a disabled renderer is still the object's renderer";
+    EXPECT_EQ(second->sprite(), nullptr);
+
+    engine::Object::Destroy(first);
+    half();
+    EXPECT_EQ(second->sprite(), frame(0)) << "the next renderer once the first is gone";
+
+    auto* third = go->AddComponent<engine::SpriteRenderer>();
+    half();
+    EXPECT_EQ(second->sprite(), frame(1));
+    EXPECT_EQ(third->sprite(), nullptr) << "a renderer added later comes after";
+}
+
 }  // namespace

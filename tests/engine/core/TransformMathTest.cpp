@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,6 +123,41 @@ TEST_F(TransformTest, VersionsBumpForEveryWriteThatCanMoveThePose) {
         // Whatever the child does moves what hangs below it.
         EXPECT_NE(leaf->poseVersion(), leafPose);
         EXPECT_NE(leaf->positionVersion(), leafPosition);
+    }
+}
+
+// A world rotation set again under a parent is not worked out again when nothing changed; it must
+// come out bitwise as a fresh write would, whatever moved in between.
+TEST_F(TransformTest, RepeatedWorldRotationsMatchAFreshWrite) {
+    auto* parent = scene().CreateGameObject("P")->transform();
+    auto* child = scene().CreateGameObject("C", parent)->transform();
+    auto* leaf = scene().CreateGameObject("L", child)->transform();
+    leaf->SetLocalPosition({0, 0, 1});
+    parent->SetRotation(M::Euler({0, 35, 10}));
+    const engine::Quaternion q = M::Euler({20, -70, 5});
+    const engine::Quaternion r = M::Euler({-10, 15, 40});
+    using Step = std::function<void()>;
+    const std::pair<const char*, Step> between[] = {
+        {"nothing", [] {}},
+        {"the parent turns", [&] { parent->SetRotation(M::Euler({0, 80, 0})); }},
+        {"the parent moves", [&] { parent->SetPosition({3, 0, 1}); }},
+        {"the child turns locally", [&] { child->SetLocalRotation(M::Euler({0, 0, 90})); }},
+        {"another rotation is set", [&] { child->SetRotation(r); }},
+        {"the child is re-parented", [&] { child->SetParent(scene().CreateGameObject("Q")->transform(), true); }},
+    };
+    for (const auto& [name, step] : between) {
+        SCOPED_TRACE(name);
+        child->SetRotation(q);
+        (void)child->rotation(), (void)leaf->position();
+        step();
+        child->SetRotation(q);
+        auto* fresh = scene().CreateGameObject("F", child->parent())->transform();
+        fresh->SetRotation(q);
+        const engine::Quaternion a = child->localRotation(), b = fresh->localRotation();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+        EXPECT_NEAR(std::fabs(glm::dot(child->rotation(), q)), 1.f, 1e-5f);
+        const engine::Matrix4x4 m = leaf->localToWorldMatrix();
+        ExpectNear(leaf->position(), Vector3(m[3]));
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include "engine/navigation/detail/NearestPolyGrid.h"
 #include "engine/navigation/detail/NearestPolyQuery.h"
+#include "engine/navigation/detail/StraightPathQuery.h"
 
 namespace engine {
 
@@ -252,6 +253,7 @@ std::unique_ptr<NavMesh> NavMesh::FromData(const std::vector<unsigned char>& byt
     nav->filter_->setIncludeFlags(kWalkFlag);
     nav->filter_->setExcludeFlags(0);
     nav->grid_ = std::make_unique<detail::NearestPolyGrid>(*nav->mesh_, &kDefaultExtents.x);
+    nav->straight_ = std::make_unique<detail::StraightPathQuery>(*nav->mesh_, *nav->query_);
     return nav;
 }
 
@@ -313,9 +315,10 @@ bool NavMesh::FindPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>* c
     unsigned char flags[kMaxCorners];
     dtPolyRef refs[kMaxCorners];
     int n = 0;
-    if (dtStatusFailed(query_->findStraightPath(&s.x, &e.x, polys, npolys, points, flags, refs, &n, kMaxCorners)) ||
-        n == 0)
-        return false;
+    const dtStatus straight =
+        straight_->usable() ? straight_->Find(&s.x, &e.x, polys, npolys, points, flags, refs, &n, kMaxCorners)
+                            : query_->findStraightPath(&s.x, &e.x, polys, npolys, points, flags, refs, &n, kMaxCorners);
+    if (dtStatusFailed(straight) || n == 0) return false;
     corners->clear();
     for (int i = 0; i < n; ++i) corners->emplace_back(points[i * 3], points[i * 3 + 1], points[i * 3 + 2]);
     return true;

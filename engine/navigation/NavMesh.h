@@ -15,6 +15,7 @@ namespace engine {
 
 namespace detail {
 class NearestPolyGrid;
+class StraightPathQuery;
 }
 
 // Defaults suit a ~100 m field walked by figures 1.8 m tall, 0.3 m wide.
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query_;
     std::unique_ptr<dtQueryFilter, void (*)(dtQueryFilter*)> filter_;
     std::unique_ptr<detail::NearestPolyGrid> grid_;  // for kDefaultExtents
+    std::unique_ptr<detail::StraightPathQuery> straight_;
 };
 
 }  // namespace engine

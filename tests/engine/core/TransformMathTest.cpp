@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -236,6 +237,23 @@ TEST(FormatTest, NumbersUseDotsAndTheLogFormats) {
         EXPECT_EQ(engine::FormatPercent(c.v, 0), c.p0);
     }
     EXPECT_EQ(engine::ToString(Vector3(0.5f, 0.8f, 0.3f)), "(0.50, 0.80, 0.30)");
+}
+
+// Whole percents take a short way; they must read as the fixed format writes them, ties and
+// negative zero included.
+TEST(FormatTest, WholePercentsMatchTheFixedFormat) {
+    std::vector<double> values = {0.0, -0.0, 0.005, -0.005, 0.015, 0.125, 0.135, 0.145, 1.0, 1.5, -2.345, 1e12, -1e12};
+    for (int k = -400; k <= 400; ++k) values.push_back(k / 200.0);  // every half percent, ties among them
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        x = x * 1664525u + 1013904223u;
+        values.push_back(static_cast<double>(static_cast<float>((x >> 8) / 16777216.0 * 4.0 - 2.0)));
+    }
+    for (double v : values) {
+        std::string want = fmt::format("{:.0f}%", v * 100.0);
+        if (want[0] == '-' && want.find_first_not_of("-0.%") == std::string::npos) want.erase(0, 1);
+        ASSERT_EQ(engine::FormatPercent(v, 0), want) << fmt::format("{:.17g}", v);
+    }
 }
 
 TEST(LogTest, CaptureKeepsLevelsAndTerminalColoursAreOptional) {

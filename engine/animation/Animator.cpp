@@ -88,8 +88,32 @@ const std::string& Animator::currentFrame() const {
 }
 
 void Animator::ShowFrame() {
-    const std::string& frame = currentFrame();
-    if (frame.empty() || &frame == shownFrame_) return;
+    // Same state and the time still inside the frame's span: the frame is the one shown.
+    if (known_.valid && known_.generation == generation_ && known_.controller == playing_ && controller_ == playing_ &&
+        known_.state == state_ && time_ >= known_.from && time_ < known_.until)
+        return;
+    known_.valid = false;
+    if (!playing_ || state_ < 0 || controller_ != playing_) return;
+    const AnimatorController::State& s = playing_->state(state_);
+    // The span of times showing this frame, when the clip's table gives it.
+    auto remember = [&](double from, double until) {
+        known_ = {true, generation_, playing_, state_, from, until};
+    };
+    constexpr double kAll = HUGE_VAL;
+    if (s.frames.empty()) {
+        remember(-kAll, kAll);
+        return;
+    }
+    const std::size_t i = AnimatorController::FrameOf(s, time_);
+    const std::string& frame = s.frames[i];
+    const bool spanKnown = s.frameStarts.size() + 1 == s.frames.size();
+    const double from = i > 0 && spanKnown ? s.frameStarts[i - 1] : -kAll;
+    const double until = i + 1 < s.frames.size() && spanKnown ? s.frameStarts[i] : kAll;
+    if (frame.empty()) return;
+    if (&frame == shownFrame_) {
+        if (spanKnown) remember(from, until);
+        return;
+    }
     // The renderer found last is still the first usable one while it is usable: components are
     // only appended or removed, and one that became unusable never becomes usable again.
     SpriteRenderer* renderer = renderer_.get();
@@ -99,6 +123,7 @@ void Animator::ShowFrame() {
         renderer_ = renderer;
     }
     shownFrame_ = &frame;
+    if (spanKnown) remember(from, until);
     if (badFrames_.contains(frame)) return;
     const Sprite* replaced = renderer->sprite().get();
     const Vector2 pivot = replaced ? replaced->normalizedPivot() : Vector2{0.5f, 0.5f};

@@ -90,6 +90,16 @@ private:
     std::set<std::string, std::less<>> warnedMethods_;
     const std::string* shownFrame_ = nullptr;  // the frame last handed to the sprite renderer
     Ref<SpriteRenderer> renderer_;              // the one GetComponent gave last
+    // What ShowFrame last found already shown: the state and the span of clip times of its frame.
+    struct KnownFrame {
+        bool valid = false;
+        std::uint64_t generation = 0;
+        const AnimatorController* controller = nullptr;
+        int state = -1;
+        double from = 0.0;
+        double until = 0.0;
+    };
+    KnownFrame known_;
     std::set<std::string, std::less<>> badFrames_;
     // Sprites the library gave for our frames: a frame shown again takes the same one without
     // asking, while the library has not changed folder since.

@@ -74,7 +74,7 @@ void Animator::Play(std::string_view stateName) {
     pending_ = state;
 }
 
-const std::string& Animator::CurrentStateName() const {
+const std::string& Animator::StateNameWhileNotPlaying() const {
     if (controller_ != playing_)
         return controller_ ? controller_->state(controller_->defaultState()).name : kNone;
     return playing_ && state_ >= 0 ? playing_->state(state_).name : kNone;
@@ -87,11 +87,9 @@ const std::string& Animator::currentFrame() const {
     return s.frames[AnimatorController::FrameOf(s, time_)];
 }
 
-void Animator::ShowFrame() {
-    // Same state and the time still inside the frame's span: the frame is the one shown.
-    if (known_.valid && known_.generation == generation_ && known_.controller == playing_ && controller_ == playing_ &&
-        known_.state == state_ && time_ >= known_.from && time_ < known_.until)
-        return;
+// ShowFrame comes here unless the same state plays and its time is still inside the span of the
+// frame already shown.
+void Animator::ShowCurrentFrame() {
     known_.valid = false;
     if (!playing_ || state_ < 0 || controller_ != playing_) return;
     const AnimatorController::State& s = playing_->state(state_);
@@ -208,7 +206,7 @@ bool Animator::Fire(const AnimatorController::State& s, double from, double to, 
     return true;
 }
 
-void Animator::Evaluate(float dt) {
+void Animator::EvaluateFully(float dt) {
     if (controller_ != playing_) SetController(controller_);
     if (!playing_ || !(dt > 0.0f)) return;
     if (pending_ >= 0) StartState(pending_);
@@ -228,10 +226,7 @@ void Animator::Evaluate(float dt) {
         return;
     }
     if (s.events.empty()) {
-        // fmod of a value smaller than the length in magnitude is that value, exactly.
-        const double t = time_ + dt;
-        const double length = s.length;
-        time_ = std::fabs(t) < length ? t : std::fmod(t, length);
+        WrapLoopTime(s, dt);
         return;
     }
     // Lap by lap, so each lap fires its events once.

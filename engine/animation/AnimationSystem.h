@@ -31,6 +31,7 @@ public:
     AnimatorController* LoadController(std::string_view id, std::string* error);
 
     void RunPhase(FramePhase phase, Engine& engine) override;
+    std::uint32_t Phases() const override { return PhaseBit(FramePhase::Animators); }
 
 private:
     friend class Animator;

@@ -34,6 +34,7 @@ Engine::~Engine() {
     ProcessDestruction();
     for (auto& [id, e] : routines_) e->handle.destroy();
     routines_.clear();
+    for (auto& layers : byPhase_) layers.clear();
     modules_.clear();
     g_current = previous_;
 }
@@ -43,8 +44,16 @@ Engine& Engine::Get() { return *g_current; }
 
 // ---- frame ---------------------------------------------------------------------------------
 
+void Engine::AddToPhases(EngineModule& module) {
+    const std::uint32_t phases = module.Phases();
+    for (int p = 0; p < kFramePhaseCount; ++p)
+        if (phases & PhaseBit(static_cast<FramePhase>(p))) byPhase_[p].push_back(&module);
+}
+
 void Engine::Phase(FramePhase p) {
-    for (std::size_t i = 0; i < modules_.size(); ++i) modules_[i]->RunPhase(p, *this);
+    // By index: a layer may make another while it runs.
+    const std::vector<EngineModule*>& layers = byPhase_[static_cast<int>(p)];
+    for (std::size_t i = 0; i < layers.size(); ++i) layers[i]->RunPhase(p, *this);
 }
 
 void Engine::Step(float unscaledDelta) {

@@ -66,6 +66,7 @@ public:
         auto made = std::make_unique<T>(*this);
         T& module = *made;
         modules_.push_back(std::move(made));
+        AddToPhases(module);
         if (slot >= moduleBySlot_.size()) moduleBySlot_.resize(slot + 1, nullptr);
         moduleBySlot_[slot] = &module;
         return module;
@@ -106,6 +107,9 @@ private:
     std::unique_ptr<Scene> scene_;
     std::vector<std::unique_ptr<Scene>> retiredScenes_;
     std::vector<std::unique_ptr<EngineModule>> modules_;
+    // The layers of each phase, in the order they were made.
+    std::vector<EngineModule*> byPhase_[kFramePhaseCount];
+    void AddToPhases(EngineModule& module);
     std::vector<EngineModule*> moduleBySlot_;  // by TypeSlot
     SceneLoader sceneLoader_;
     std::string pendingScene_;

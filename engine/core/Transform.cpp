@@ -1,21 +1,28 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 
 namespace engine {
 
-void Transform::Touch(bool movesHere) {
+void Transform::Touch() {
     ++poseVersion_;
-    if (movesHere) {
-        ++positionVersion_;
-        worldCached_ = 0;
-    } else {
-        worldCached_ &= static_cast<unsigned char>(~kRotationCached);
-    }
+    ++positionVersion_;
+    worldCached_ = 0;
     for (Transform* c : children_) c->Touch();
 }
+
+void Transform::TouchOwnTurnOrScale(bool rotationChanged) {
+    ++poseVersion_;
+    if (rotationChanged) worldCached_ &= static_cast<unsigned char>(~kRotationCached);
+    for (Transform* c : children_) c->Touch();
+}
+
+namespace {
+bool Same(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
 
 void Transform::DropWorldPose() {
     worldCached_ = 0;
@@ -27,12 +34,13 @@ void Transform::SetLocalPosition(const Vector3& p) {
     Touch();
 }
 void Transform::SetLocalRotation(const Quaternion& q) {
+    const Quaternion before = localRotation_;
     localRotation_ = glm::normalize(q);
-    Touch(false);
+    TouchOwnTurnOrScale(!Same(before, localRotation_));
 }
 void Transform::SetLocalScale(const Vector3& s) {
     localScale_ = s;
-    Touch(false);
+    TouchOwnTurnOrScale(false);
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
@@ -59,8 +67,17 @@ void Transform::SetPosition(const Vector3& p) {
     Touch();
 }
 void Transform::SetRotation(const Quaternion& q) {
-    localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-    Touch(false);
+    const Quaternion before = localRotation_;
+    if (!parent_) {
+        localRotation_ = glm::normalize(q);
+    } else {
+        const Quaternion parentRotation = parent_->rotation();
+        TurnMemo& m = turnMemo_;
+        if (!(m.valid && Same(m.in, q) && Same(m.parent, parentRotation)))
+            m = {q, parentRotation, glm::normalize(glm::inverse(parentRotation) * q), true};
+        localRotation_ = m.out;
+    }
+    TouchOwnTurnOrScale(!Same(before, localRotation_));
 }
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetPosition(p);

@@ -69,9 +69,11 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class Engine;
-    // A pose write: bumps the versions and drops the cached world pose here and below. A write of
-    // this transform's own rotation or scale keeps its own world position.
-    void Touch(bool movesHere = true);
+    // A pose write: bumps the versions and drops the cached world pose here and below.
+    void Touch();
+    // A write of this transform's own rotation or scale: its world position stays, and so does its
+    // world rotation when the local rotation came out bitwise the same.
+    void TouchOwnTurnOrScale(bool rotationChanged);
     void DropWorldPose();
     Vector3 CachePosition() const;
     Quaternion CacheRotation() const;
@@ -89,6 +91,14 @@ private:
     mutable unsigned char worldCached_ = 0;
     mutable Vector3 worldPosition_{0.f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
+    // The last SetRotation under a parent: billboards often set the same world rotation again, and
+    // the same input under the same parent rotation gives the same local rotation.
+    struct TurnMemo {
+        Quaternion in{0.f, 0.f, 0.f, 0.f};
+        Quaternion parent{0.f, 0.f, 0.f, 0.f};
+        Quaternion out{0.f, 0.f, 0.f, 0.f};
+        bool valid = false;
+    } turnMemo_;
 };
 
 }  // namespace engine

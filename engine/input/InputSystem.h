@@ -22,6 +22,7 @@ public:
     ~InputSystem() override;
 
     void RunPhase(FramePhase phase, Engine& engine) override;
+    std::uint32_t Phases() const override { return PhaseBit(FramePhase::Input); }
 
     void QueuePointerMove(const Vector2& position);
     void QueuePointerPress();

@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/navigation/detail/NearestPolyGrid.h"
 #include "engine/navigation/detail/NearestPolyQuery.h"
 
 namespace engine {
@@ -250,6 +251,7 @@ std::unique_ptr<NavMesh> NavMesh::FromData(const std::vector<unsigned char>& byt
     nav->filter_.reset(new dtQueryFilter());
     nav->filter_->setIncludeFlags(kWalkFlag);
     nav->filter_->setExcludeFlags(0);
+    nav->grid_ = std::make_unique<detail::NearestPolyGrid>(*nav->mesh_, &kDefaultExtents.x);
     return nav;
 }
 
@@ -260,11 +262,17 @@ bool NavMesh::FindNearest(const glm::vec3& p, const glm::vec3& extents, dtPolyRe
     if (!e.used || std::memcmp(e.key, key, sizeof key) != 0) {
         dtPolyRef found = 0;
         glm::vec3 point(0.0f);
-        detail::NearestPolyQuery query(*query_, &p.x);
-        const bool ok = !dtStatusFailed(query_->queryPolygons(&p.x, &extents.x, filter_.get(), &query)) && query.ref();
-        if (ok) {
-            found = query.ref();
-            point = glm::vec3(query.nearest()[0], query.nearest()[1], query.nearest()[2]);
+        bool ok;
+        if (extents == kDefaultExtents && grid_->Find(*query_, *filter_, &p.x, &found, &point.x)) {
+            ok = found != 0;
+            if (!ok) point = glm::vec3(0.0f);
+        } else {
+            detail::NearestPolyQuery query(*query_, &p.x);
+            ok = !dtStatusFailed(query_->queryPolygons(&p.x, &extents.x, filter_.get(), &query)) && query.ref();
+            if (ok) {
+                found = query.ref();
+                point = glm::vec3(query.nearest()[0], query.nearest()[1], query.nearest()[2]);
+            }
         }
         std::memcpy(e.key, key, sizeof key);
         e.used = true;

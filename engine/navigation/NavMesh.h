@@ -13,6 +13,10 @@ class dtQueryFilter;
 
 namespace engine {
 
+namespace detail {
+class NearestPolyGrid;
+}
+
 // Defaults suit a ~100 m field walked by figures 1.8 m tall, 0.3 m wide.
 struct NavMeshBuildSettings {
     float cellSize = 0.15f;    // m, horizontal voxel
@@ -75,6 +79,7 @@ private:
     std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh_;
     std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query_;
     std::unique_ptr<dtQueryFilter, void (*)(dtQueryFilter*)> filter_;
+    std::unique_ptr<detail::NearestPolyGrid> grid_;  // for kDefaultExtents
 };
 
 }  // namespace engine

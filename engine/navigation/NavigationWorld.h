@@ -53,6 +53,7 @@ public:
     void SetBuildSettings(const NavMeshBuildSettings& settings) { settings_ = settings; }
 
     void RunPhase(FramePhase phase, Engine& engine) override;
+    std::uint32_t Phases() const override { return PhaseBit(FramePhase::Agents); }
     void OnSceneActivating(Scene& scene) override;
     void OnSceneUnloading(Scene& scene) override;
 

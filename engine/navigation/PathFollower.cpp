@@ -28,11 +28,10 @@ bool PathFollower::Warp(glm::vec3 position) {
 
 bool PathFollower::SetDestination(glm::vec3 dest) {
     glm::vec3 projected;
-    std::vector<glm::vec3> corners;
-    if (!mesh_ || !mesh_->ProjectPoint(dest, &projected) || !mesh_->FindPath(position_, projected, &corners))
+    if (!mesh_ || !mesh_->ProjectPoint(dest, &projected) || !mesh_->FindPath(position_, projected, &spare_))
         return false;
     destination_ = projected;
-    corners_ = std::move(corners);
+    corners_.swap(spare_);  // the old path's buffer takes the next one
     legs_.assign(corners_.size(), 0.0f);
     for (size_t i = 1; i < corners_.size(); ++i) legs_[i] = glm::distance(corners_[i - 1], corners_[i]);
     // The first corner is the path's start, where the agent already is.

@@ -57,6 +57,7 @@ private:
     glm::vec3 destination_;
     std::vector<glm::vec3> corners_;  // corners_[0] is where the path started
     std::vector<float> legs_;         // legs_[i]: from corners_[i - 1] to corners_[i]; asked for often
+    std::vector<glm::vec3> spare_;    // filled by the next path search, so paths reuse two buffers
     size_t next_ = 0;
     float speed_ = 0.0f;  // along the path
     glm::vec3 velocity_{0.0f};

@@ -27,6 +27,7 @@ public:
     static PhysicsWorld& Get();
 
     void RunPhase(FramePhase phase, Engine& engine) override;
+    std::uint32_t Phases() const override { return PhaseBit(FramePhase::FixedStep); }
 
     Vector3 gravity() const;
     void SetGravity(const Vector3& g);

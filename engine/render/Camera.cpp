@@ -1,6 +1,7 @@
 #include "engine/render/Camera.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
@@ -46,17 +47,41 @@ float Camera::aspect() const {
     return h > 0 ? static_cast<float>(pixelWidth()) / static_cast<float>(h) : 1.f;
 }
 
+const Camera::Projection& Camera::ProjectionFor(const Quaternion& rotation) const {
+    Projection& p = projection_;
+    const int w = Screen::width(), h = Screen::height();
+    if (!p.lensKnown || std::memcmp(&p.fieldOfView, &fieldOfView_, sizeof(float)) != 0 || p.screenWidth != w ||
+        p.screenHeight != h || std::memcmp(&p.viewportSize, &viewportSize_, sizeof(Vector2)) != 0) {
+        p.fieldOfView = fieldOfView_;
+        p.screenWidth = w;
+        p.screenHeight = h;
+        p.viewportSize = viewportSize_;
+        p.tanHalf = std::tan(fieldOfView_ * Math::Deg2Rad * 0.5f);
+        p.aspect = aspect();
+        p.pixelWidth = pixelWidth();
+        p.pixelHeight = pixelHeight();
+        p.lensKnown = true;
+    }
+    if (!p.rotationKnown || std::memcmp(&p.rotation, &rotation, sizeof(Quaternion)) != 0) {
+        p.rotation = rotation;
+        p.inverseRotation = glm::inverse(rotation);
+        p.rotationKnown = true;
+    }
+    return p;
+}
+
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
     const Transform* t = transform();
-    const Vector3 local = glm::inverse(t->rotation()) * (world - t->position());
-    const float tanHalf = std::tan(fieldOfView_ * Math::Deg2Rad * 0.5f);
+    const Projection& p = ProjectionFor(t->rotation());
+    const Vector3 local = p.inverseRotation * (world - t->position());
+    const float tanHalf = p.tanHalf;
     // A point on the camera's own plane has no projection; keep it finite.
     float z = local.z;
     if (std::fabs(z) < 1e-6f) z = z < 0.f ? -1e-6f : 1e-6f;
-    const float ndcX = local.x / (z * tanHalf * aspect());
+    const float ndcX = local.x / (z * tanHalf * p.aspect);
     const float ndcY = local.y / (z * tanHalf);
-    const float x = Screen::width() * viewportPosition_.x + (ndcX + 1.f) * 0.5f * pixelWidth();
-    const float y = Screen::height() * viewportPosition_.y + (ndcY + 1.f) * 0.5f * pixelHeight();
+    const float x = p.screenWidth * viewportPosition_.x + (ndcX + 1.f) * 0.5f * p.pixelWidth;
+    const float y = p.screenHeight * viewportPosition_.y + (ndcY + 1.f) * 0.5f * p.pixelHeight;
     return {x, y, local.z};
 }
 

@@ -50,6 +50,21 @@ public:
     Ray ScreenPointToRay(const Vector3& screen) const;
 
 private:
+    // What WorldToScreenPoint works out from the lens and the pose, kept while its inputs stay
+    // bitwise the same: the aiming read-outs project the ball several times a frame.
+    struct Projection {
+        float fieldOfView = 0.f;
+        int screenWidth = 0, screenHeight = 0;
+        Vector2 viewportSize{0.f};
+        Quaternion rotation{0.f, 0.f, 0.f, 0.f};
+        bool lensKnown = false, rotationKnown = false;
+        float tanHalf = 0.f, aspect = 1.f;
+        int pixelWidth = 0, pixelHeight = 0;
+        Quaternion inverseRotation{1, 0, 0, 0};
+    };
+    const Projection& ProjectionFor(const Quaternion& rotation) const;
+    mutable Projection projection_;
+
     bool isMain_ = false;
     float fieldOfView_ = 60.f;
     float nearClipPlane_ = 0.3f;

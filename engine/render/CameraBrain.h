@@ -15,6 +15,7 @@ public:
     static CameraBrain& Get();
 
     void RunPhase(FramePhase phase, Engine& engine) override;
+    std::uint32_t Phases() const override { return PhaseBit(FramePhase::CameraBrain); }
 
     // The live one as of the last camera phase; null when none was enabled.
     VirtualCamera* ActiveVirtualCamera() const;

@@ -29,6 +29,7 @@ public:
     ~RenderPipeline() override;
 
     void RunPhase(FramePhase phase, Engine& engine) override;
+    std::uint32_t Phases() const override { return PhaseBit(FramePhase::Render); }
 
     // Sets the feature up (its Create runs now) and calls it for every camera from the next frame.
     void AddInjection(std::shared_ptr<RenderInjection> feature);

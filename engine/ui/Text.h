@@ -17,7 +17,10 @@ enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCe
 class Text : public Component {
 public:
     const std::string& text() const { return text_; }
-    void SetText(std::string value) { text_ = std::move(value); }
+    // Read-outs set the same text most frames; an equal text is left as it is.
+    void SetText(std::string_view value) {
+        if (text_ != value) text_.assign(value);
+    }
     // The text as shown: rich-text tags removed when rich text is on.
     std::string PlainText() const { return richText ? StripTags(text_) : text_; }
 

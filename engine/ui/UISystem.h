@@ -22,6 +22,7 @@ class UISystem : public EngineModule {
 public:
     explicit UISystem(Engine&) {}
     void RunPhase(FramePhase phase, Engine& engine) override;
+    std::uint32_t Phases() const override { return PhaseBit(FramePhase::UI); }
     void OnSceneUnloading(Scene&) override;
 
     // The interactable button under a screen point, or null.

@@ -33,7 +33,14 @@ void AimingUI::Start() {
 void AimingUI::Update() {
     Controllers::AimingController* aim = _aimingController.get();
     if (!aim) return;
-    if (accuracyText) accuracyText->SetText("Precisión: " + aim->GetAccuracyLevel());
+    if (accuracyText) {
+        std::string level = aim->GetAccuracyLevel();
+        if (level != shownLevel_) {
+            accuracyText_ = "Precisión: " + level;
+            shownLevel_ = std::move(level);
+        }
+        accuracyText->SetText(accuracyText_);
+    }
     const float force = aim->GetForceMultiplier();
     if (forceMultiplierText) {
         if (!forceShown_ || std::memcmp(&force, &shownForce_, sizeof force) != 0) {

@@ -24,6 +24,8 @@ private:
     bool forceShown_ = false;
     float shownForce_ = 0.f;
     std::string forceText_;
+    std::string shownLevel_;  // the accuracy level accuracyText_ was built for
+    std::string accuracyText_;
 };
 
 }  // namespace Tarrowind::GameSystem

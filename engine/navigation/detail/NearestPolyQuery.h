@@ -20,21 +20,26 @@ public:
     void process(const dtMeshTile* tile, dtPoly**, dtPolyRef* refs, int count) override {
         for (int i = 0; i < count && best_ != 0.0f; ++i) {
             float closest[3];
-            bool overPoly = false;
-            query_.closestPointOnPoly(refs[i], center_, closest, &overPoly);
-            const float diff[3] = {center_[0] - closest[0], center_[1] - closest[1], center_[2] - closest[2]};
-            float d;
-            if (overPoly) {
-                d = std::fabs(diff[1]) - tile->header->walkableClimb;
-                d = d > 0 ? d * d : 0;
-            } else {
-                d = diff[0] * diff[0] + diff[1] * diff[1] + diff[2] * diff[2];
-            }
-            if (d < best_) {
-                std::memcpy(nearest_, closest, sizeof nearest_);
-                best_ = d;
-                ref_ = refs[i];
-            }
+            Offer(refs[i], Measure(tile, refs[i], closest), closest);
+        }
+    }
+    // The distance of one polygon by the rule above, and its point nearest to the centre.
+    float Measure(const dtMeshTile* tile, dtPolyRef ref, float* closest) const {
+        bool overPoly = false;
+        query_.closestPointOnPoly(ref, center_, closest, &overPoly);
+        const float diff[3] = {center_[0] - closest[0], center_[1] - closest[1], center_[2] - closest[2]};
+        if (overPoly) {
+            const float d = std::fabs(diff[1]) - tile->header->walkableClimb;
+            return d > 0 ? d * d : 0;
+        }
+        return diff[0] * diff[0] + diff[1] * diff[1] + diff[2] * diff[2];
+    }
+    // Takes a measured polygon if it is strictly nearer than the best so far.
+    void Offer(dtPolyRef ref, float d, const float* closest) {
+        if (d < best_) {
+            std::memcpy(nearest_, closest, sizeof nearest_);
+            best_ = d;
+            ref_ = ref;
         }
     }
     dtPolyRef ref() const { return ref_; }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EngineModule.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Transform.h"
@@ -195,6 +196,54 @@ TEST_F(LifecycleTest, DeactivationDisablesChildrenAndUnloadDestroysEverything) {
     EXPECT_EQ(Take(), (V{"r.OnEnable", "k.OnEnable"}));
     engine.NewScene("Next");
     EXPECT_EQ(Take(), (V{"r.OnDisable", "k.OnDisable", "r.OnDestroy", "k.OnDestroy"}));
+}
+
+// Layers run in the phases they name, in the order they were made; a layer made while a phase
+// runs joins that phase at once.
+const char* PhaseName(engine::FramePhase phase) {
+    static const char* names[] = {"Input", "FixedStep", "UI", "Agents", "Animators", "CameraBrain", "Render"};
+    return names[static_cast<int>(phase)];
+}
+class LateLayer : public engine::EngineModule {
+public:
+    explicit LateLayer(engine::Engine&) {}
+    void RunPhase(engine::FramePhase phase, engine::Engine&) override {
+        g_trace.push_back(std::string("late.") + PhaseName(phase));
+    }
+    std::uint32_t Phases() const override {
+        return engine::PhaseBit(engine::FramePhase::UI) | engine::PhaseBit(engine::FramePhase::Agents);
+    }
+};
+class FirstLayer : public engine::EngineModule {
+public:
+    explicit FirstLayer(engine::Engine&) {}
+    void RunPhase(engine::FramePhase phase, engine::Engine& e) override {
+        g_trace.push_back(std::string("first.") + PhaseName(phase));
+        if (phase == engine::FramePhase::UI) e.Module<LateLayer>();
+    }
+    std::uint32_t Phases() const override {
+        return engine::PhaseBit(engine::FramePhase::UI) | engine::PhaseBit(engine::FramePhase::Render) |
+               engine::PhaseBit(engine::FramePhase::FixedStep);
+    }
+};
+class SilentLayer : public engine::EngineModule {
+public:
+    explicit SilentLayer(engine::Engine&) {}
+    void RunPhase(engine::FramePhase, engine::Engine&) override { g_trace.push_back("silent"); }
+};
+
+TEST_F(LifecycleTest, LayersRunOnlyInTheirPhasesInTheOrderTheyWereMade) {
+    engine.Module<SilentLayer>();
+    engine.Module<FirstLayer>();
+    scene().CreateGameObject("A")->AddComponent<Probe>()->tag = "a";
+    Take();
+    const float frame = engine.time().fixedDeltaTime;  // one fixed step a frame
+    engine.Step(frame);
+    EXPECT_EQ(Take(), (V{"a.Start", "a.FixedUpdate", "first.FixedStep", "first.UI", "late.UI", "a.Update",
+                         "late.Agents", "a.LateUpdate", "first.Render"}));
+    engine.Step(frame);
+    EXPECT_EQ(Take(), (V{"a.FixedUpdate", "first.FixedStep", "first.UI", "late.UI", "a.Update", "late.Agents",
+                         "a.LateUpdate", "first.Render"}));
 }
 
 TEST_F(LifecycleTest, FindObjectOfTypeSkipsInactiveUnlessAsked) {

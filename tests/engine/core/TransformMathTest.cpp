@@ -1,7 +1,9 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -125,6 +127,41 @@ TEST_F(TransformTest, VersionsBumpForEveryWriteThatCanMoveThePose) {
     }
 }
 
+// A world rotation set again under a parent is not worked out again when nothing changed; it must
+// come out bitwise as a fresh write would, whatever moved in between.
+TEST_F(TransformTest, RepeatedWorldRotationsMatchAFreshWrite) {
+    auto* parent = scene().CreateGameObject("P")->transform();
+    auto* child = scene().CreateGameObject("C", parent)->transform();
+    auto* leaf = scene().CreateGameObject("L", child)->transform();
+    leaf->SetLocalPosition({0, 0, 1});
+    parent->SetRotation(M::Euler({0, 35, 10}));
+    const engine::Quaternion q = M::Euler({20, -70, 5});
+    const engine::Quaternion r = M::Euler({-10, 15, 40});
+    using Step = std::function<void()>;
+    const std::pair<const char*, Step> between[] = {
+        {"nothing", [] {}},
+        {"the parent turns", [&] { parent->SetRotation(M::Euler({0, 80, 0})); }},
+        {"the parent moves", [&] { parent->SetPosition({3, 0, 1}); }},
+        {"the child turns locally", [&] { child->SetLocalRotation(M::Euler({0, 0, 90})); }},
+        {"another rotation is set", [&] { child->SetRotation(r); }},
+        {"the child is re-parented", [&] { child->SetParent(scene().CreateGameObject("Q")->transform(), true); }},
+    };
+    for (const auto& [name, step] : between) {
+        SCOPED_TRACE(name);
+        child->SetRotation(q);
+        (void)child->rotation(), (void)leaf->position();
+        step();
+        child->SetRotation(q);
+        auto* fresh = scene().CreateGameObject("F", child->parent())->transform();
+        fresh->SetRotation(q);
+        const engine::Quaternion a = child->localRotation(), b = fresh->localRotation();
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+        EXPECT_NEAR(std::fabs(glm::dot(child->rotation(), q)), 1.f, 1e-5f);
+        const engine::Matrix4x4 m = leaf->localToWorldMatrix();
+        ExpectNear(leaf->position(), Vector3(m[3]));
+    }
+}
+
 TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {
     auto* p = scene().CreateGameObject("P")->transform();
     p->SetPosition({5, 0, 0});
@@ -200,6 +237,23 @@ TEST(FormatTest, NumbersUseDotsAndTheLogFormats) {
         EXPECT_EQ(engine::FormatPercent(c.v, 0), c.p0);
     }
     EXPECT_EQ(engine::ToString(Vector3(0.5f, 0.8f, 0.3f)), "(0.50, 0.80, 0.30)");
+}
+
+// Whole percents take a short way; they must read as the fixed format writes them, ties and
+// negative zero included.
+TEST(FormatTest, WholePercentsMatchTheFixedFormat) {
+    std::vector<double> values = {0.0, -0.0, 0.005, -0.005, 0.015, 0.125, 0.135, 0.145, 1.0, 1.5, -2.345, 1e12, -1e12};
+    for (int k = -400; k <= 400; ++k) values.push_back(k / 200.0);  // every half percent, ties among them
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        x = x * 1664525u + 1013904223u;
+        values.push_back(static_cast<double>(static_cast<float>((x >> 8) / 16777216.0 * 4.0 - 2.0)));
+    }
+    for (double v : values) {
+        std::string want = fmt::format("{:.0f}%", v * 100.0);
+        if (want[0] == '-' && want.find_first_not_of("-0.%") == std::string::npos) want.erase(0, 1);
+        ASSERT_EQ(engine::FormatPercent(v, 0), want) << fmt::format("{:.17g}", v);
+    }
 }
 
 TEST(LogTest, CaptureKeepsLevelsAndTerminalColoursAreOptional) {

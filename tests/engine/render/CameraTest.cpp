@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -51,6 +53,34 @@ TEST_F(CameraTest, WorldToScreenPointInPixelsFromTheLowerLeft) {
         EXPECT_NEAR(s.x, c.screen.x, 0.05f);
         EXPECT_NEAR(s.y, c.screen.y, 0.05f);
         EXPECT_NEAR(s.z, c.screen.z, 1e-4f);
+    }
+}
+
+// The camera keeps what it worked out for the last projection; a change to any input must show in
+// the next one, bitwise as a camera that never projected before.
+TEST_F(CameraTest, ProjectionFollowsEveryChangeOfLensScreenAndPose) {
+    auto* cam = MakeCamera("Main", {0, 1, -3}, {0, 0, 10});
+    const Vector3 point(1.5f, 0.7f, 12.f);
+    using Change = std::function<void()>;
+    const std::pair<const char*, Change> changes[] = {
+        {"nothing", [] {}},
+        {"field of view", [&] { cam->SetFieldOfView(40.f); }},
+        {"screen size", [&] { engine::Screen::SetSize(1920, 1080); }},
+        {"viewport", [&] { cam->SetViewport({0.25f, 0.f}, {0.5f, 1.f}); }},
+        {"turn", [&] { cam->transform()->LookAt({3, 0, 10}); }},
+        {"move", [&] { cam->transform()->SetPosition({-2, 2, -4}); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        (void)cam->WorldToScreenPoint(point);
+        change();
+        const Vector3 got = cam->WorldToScreenPoint(point);
+        auto* fresh = MakeCamera("Fresh", cam->transform()->position(), {0, 0, 0}, false);
+        fresh->transform()->SetRotation(cam->transform()->rotation());
+        fresh->SetFieldOfView(cam->fieldOfView());
+        fresh->SetViewport(cam->viewportPosition(), cam->viewportSize());
+        const Vector3 want = fresh->WorldToScreenPoint(point);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << engine::ToString(got) << " " << engine::ToString(want);
     }
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+// Engine-internal (Detour side).
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <cstdint>
+#include <vector>
+
+
+namespace engine::detail {
+
+// The nearest polygon to a point for one fixed box size, as queryPolygons with a NearestPolyQuery
+// finds it, without walking the tile's tree. Detour hands the callback every tree leaf whose
+// quantized bounds overlap the quantized box, in leaf order; the grid keeps, per cell, the leaves
+// any box centred in the cell could overlap, and the same quantized test then picks the same
+// leaves in the same order. Only a polygon the point lies within (by its bounds) can be at
+// distance 0, and the first at 0 is the answer, so only those are measured until one is at 0;
+// when none is, every candidate is measured, as Detour would.
+class NearestPolyGrid {
+public:
+    // Covers the mesh's only tile; a mesh of several tiles or without a tree gets an empty grid.
+    NearestPolyGrid(const dtNavMesh& mesh, const float* halfExtents);
+
+    // False when the grid cannot answer for this point (off the grid, not finite): ask Detour.
+    // Else *ref is the polygon (0: none) and nearest its nearest point, bit for bit Detour's.
+    bool Find(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center, dtPolyRef* ref,
+              float* nearest) const;
+
+    bool empty() const { return cells_.empty(); }
+
+private:
+    static constexpr int kMaxCandidates = 128;
+    const dtNavMesh& mesh_;
+    const dtMeshTile* tile_ = nullptr;
+    float extents_[3] = {0, 0, 0};
+    float origin_[2] = {0, 0};  // grid corner, x and z
+    float cellSize_ = 1.0f;
+    int columns_ = 0, rows_ = 0;
+    std::vector<std::uint32_t> cells_;   // leaves of cell c: leaves_[cells_[c] .. cells_[c + 1])
+    std::vector<std::uint32_t> leaves_;  // tree node indices, in tree order
+    std::vector<float> polyBounds_;      // per polygon: min x, min z, max x, max z (with detail vertices)
+};
+
+}  // namespace engine::detail

@@ -1,0 +1,230 @@
+// The grid's nearest polygon against Detour's own queryPolygons with the same callback, bit for
+// bit (polygon and point), on a hand-made mesh of uneven polygons and on a mesh Recast built.
+#include <gtest/gtest.h>
+
+#include <DetourNavMeshBuilder.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshGeometry.h"
+#include "engine/navigation/detail/NearestPolyGrid.h"
+#include "engine/navigation/detail/NearestPolyQuery.h"
+
+namespace {
+
+constexpr int kNvp = 6;
+constexpr unsigned short kNone = 0xffff;
+
+struct DetourMesh {
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    ~DetourMesh() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+    }
+    // Takes a copy of the tile data.
+    bool Init(const unsigned char* bytes, int size) {
+        auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+        std::memcpy(data, bytes, size);
+        mesh = dtAllocNavMesh();
+        if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
+            dtFree(data);
+            return false;
+        }
+        query = dtAllocNavMeshQuery();
+        return !dtStatusFailed(query->init(mesh, 256));
+    }
+};
+
+// A 60 x 60 m ground of jittered quads and triangles on gentle slopes (within climb of each
+// other), a long thin hexagon a little above it, a deck 4 m up over a corner, and some polygons
+// whose flags the filter refuses. The tile does not start at the origin.
+void BuildUnevenMesh(DetourMesh* out) {
+    std::vector<unsigned short> verts, polys, flags;
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> jitter(-3, 3);
+    auto vertex = [&](int x, int y, int z) {
+        verts.insert(verts.end(), {static_cast<unsigned short>(x), static_cast<unsigned short>(y),
+                                   static_cast<unsigned short>(z)});
+        return static_cast<unsigned short>(verts.size() / 3 - 1);
+    };
+    auto poly = [&](std::vector<unsigned short> v) {
+        const std::size_t n = v.size();
+        for (int i = 0; i < kNvp; ++i) polys.push_back(i < static_cast<int>(n) ? v[i] : kNone);
+        for (int i = 0; i < kNvp; ++i) polys.push_back(kNone);
+        flags.push_back(flags.size() % 7 == 3 ? 2 : 1);
+    };
+    constexpr int kN = 13, kStep = 10;
+    unsigned short grid[kN][kN];
+    for (int i = 0; i < kN; ++i)
+        for (int j = 0; j < kN; ++j) {
+            const int jx = i == 0 || i == kN - 1 ? 0 : jitter(rng), jz = j == 0 || j == kN - 1 ? 0 : jitter(rng);
+            grid[i][j] = vertex(i * kStep + jx, 10 + (i * 7 + j * 3) % 5, j * kStep + jz);
+        }
+    for (int i = 0; i + 1 < kN; ++i)
+        for (int j = 0; j + 1 < kN; ++j) {
+            const unsigned short a = grid[i][j], b = grid[i][j + 1], c = grid[i + 1][j + 1], d = grid[i + 1][j];
+            if ((i + j) % 3 == 0) {
+                poly({a, b, c, d});
+            } else {
+                poly({a, b, c});
+                poly({a, c, d});
+            }
+        }
+    // Thin and long, 0.4 m above the ground around it.
+    poly({vertex(20, 15, 31), vertex(20, 15, 33), vertex(50, 15, 34), vertex(90, 15, 33), vertex(90, 15, 31),
+          vertex(50, 15, 30)});
+    const unsigned short d0 = vertex(0, 50, 0), d1 = vertex(0, 50, 40), d2 = vertex(40, 50, 40), d3 = vertex(40, 50, 0);
+    poly({d0, d1, d2, d3});
+
+    const int polyCount = static_cast<int>(flags.size());
+    std::vector<unsigned char> areas(polyCount, 0);
+    dtNavMeshCreateParams p;
+    std::memset(&p, 0, sizeof p);
+    p.verts = verts.data();
+    p.vertCount = static_cast<int>(verts.size() / 3);
+    p.polys = polys.data();
+    p.polyFlags = flags.data();
+    p.polyAreas = areas.data();
+    p.polyCount = polyCount;
+    p.nvp = kNvp;
+    p.walkableHeight = 1.8f;
+    p.walkableRadius = 0.3f;
+    p.walkableClimb = 0.4f;
+    p.bmin[0] = -7.3f, p.bmin[1] = -1.0f, p.bmin[2] = 3.1f;
+    p.bmax[0] = 52.7f, p.bmax[1] = 5.0f, p.bmax[2] = 63.1f;
+    p.cs = 0.5f;
+    p.ch = 0.1f;
+    p.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    ASSERT_TRUE(dtCreateNavMeshData(&p, &data, &size));
+    ASSERT_TRUE(out->Init(data, size));
+    dtFree(data);
+}
+
+// The tile data NavMesh::Shared wrote to its cache file for a field with a box and a ramp.
+void BuildRecastMesh(DetourMesh* out) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("quorrel-grid-test-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    engine::NavMesh::SetCacheDirectory(dir);
+    engine::NavMesh::ForgetShared();
+    engine::NavMeshGeometry g;
+    g.AddQuad({3, 0, -2}, 50, 44);
+    g.AddBox({0, 0.5f, 0}, {8, 1, 8});
+    g.AddBox({12, 0.2f, 9}, {5, 0.4f, 3});
+    std::string error;
+    const auto shared = engine::NavMesh::Shared(g.vertices, g.indices, engine::NavMeshBuildSettings{}, &error);
+    engine::NavMesh::SetCacheDirectory({});
+    engine::NavMesh::ForgetShared();
+    ASSERT_NE(shared, nullptr) << error;
+    std::vector<char> file;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        file.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::filesystem::remove_all(dir);
+    // magic, key size, data size, key, data, sum
+    ASSERT_GT(file.size(), 24u);
+    std::uint64_t sizes[2];
+    std::memcpy(sizes, file.data() + 8, sizeof sizes);
+    ASSERT_EQ(file.size(), 24 + sizes[0] + sizes[1] + 8);
+    ASSERT_TRUE(out->Init(reinterpret_cast<const unsigned char*>(file.data() + 24 + sizes[0]),
+                          static_cast<int>(sizes[1])));
+}
+
+// Points across and beyond the tile at many heights, and exactly on polygon corners and edges.
+std::vector<std::array<float, 3>> Probes(const dtNavMesh& mesh, int count) {
+    const dtMeshTile* tile = mesh.getTile(0);
+    const dtMeshHeader& h = *tile->header;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float offsets[] = {0.0f, 0.0f, 0.39f, -0.39f, 0.41f, -0.41f, 1.0f, -3.0f, 30.0f, -60.0f};
+    std::vector<std::array<float, 3>> out;
+    while (static_cast<int>(out.size()) < count) {
+        const float dy = offsets[out.size() % std::size(offsets)];
+        const int kind = static_cast<int>(out.size() % 4);
+        if (kind < 2) {  // anywhere, up to 4 m beyond the tile
+            out.push_back({h.bmin[0] - 4 + unit(rng) * (h.bmax[0] - h.bmin[0] + 8),
+                           h.bmin[1] - 2 + unit(rng) * (h.bmax[1] - h.bmin[1] + 4) + dy,
+                           h.bmin[2] - 4 + unit(rng) * (h.bmax[2] - h.bmin[2] + 8)});
+            continue;
+        }
+        const dtPoly& poly = tile->polys[static_cast<int>(unit(rng) * h.polyCount) % h.polyCount];
+        const int k = static_cast<int>(unit(rng) * poly.vertCount) % poly.vertCount;
+        const float* a = &tile->verts[poly.verts[k] * 3];
+        const float* b = &tile->verts[poly.verts[(k + 1) % poly.vertCount] * 3];
+        const float t = kind == 2 ? 0.0f : unit(rng);  // a corner, or somewhere on the edge
+        out.push_back({a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t + dy, a[2] + (b[2] - a[2]) * t});
+    }
+    return out;
+}
+
+void ExpectSameAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
+    const float extents[][3] = {{2, 50, 2}, {0.5f, 0.5f, 0.5f}, {3, 0.2f, 1}};
+    const auto probes = Probes(*m.mesh, 12000);
+    for (const auto& ext : extents) {
+        engine::detail::NearestPolyGrid grid(*m.mesh, ext);
+        ASSERT_FALSE(grid.empty());
+        int answered = 0, found = 0;
+        for (const auto& at : probes) {
+            engine::detail::NearestPolyQuery detour(*m.query, at.data());
+            ASSERT_FALSE(dtStatusFailed(m.query->queryPolygons(at.data(), ext, &filter, &detour)));
+            dtPolyRef ref = 0xdead;
+            float nearest[3] = {0, 0, 0};
+            if (!grid.Find(*m.query, filter, at.data(), &ref, nearest)) continue;
+            ++answered;
+            SCOPED_TRACE(testing::Message() << "box " << ext[0] << " " << ext[1] << " " << ext[2] << " at " << at[0]
+                                            << ", " << at[1] << ", " << at[2]);
+            ASSERT_EQ(ref, detour.ref());
+            if (ref) {
+                ++found;
+                ASSERT_EQ(std::memcmp(nearest, detour.nearest(), sizeof nearest), 0);
+            }
+        }
+        // Only points beyond one box half-size off the tile go back to Detour.
+        EXPECT_GT(answered, static_cast<int>(probes.size()) * 8 / 10);
+        EXPECT_GT(found, static_cast<int>(probes.size()) / 3);
+    }
+}
+
+TEST(NearestPolyGrid, AnswersAsDetourOnUnevenPolygonsWithAFilter) {
+    DetourMesh m;
+    BuildUnevenMesh(&m);
+    dtQueryFilter filter;
+    filter.setIncludeFlags(1);
+    ExpectSameAsDetour(m, filter);
+}
+
+TEST(NearestPolyGrid, AnswersAsDetourOnARecastMesh) {
+    DetourMesh m;
+    BuildRecastMesh(&m);
+    dtQueryFilter filter;
+    filter.setIncludeFlags(1);
+    ExpectSameAsDetour(m, filter);
+}
+
+TEST(NearestPolyGrid, LeavesPointsOffTheGridToDetour) {
+    DetourMesh m;
+    BuildUnevenMesh(&m);
+    dtQueryFilter filter;
+    const float ext[3] = {2, 50, 2};
+    engine::detail::NearestPolyGrid grid(*m.mesh, ext);
+    dtPolyRef ref = 0;
+    float nearest[3];
+    const float far[3] = {-100, 0, 10}, nan[3] = {NAN, 0, 10}, inside[3] = {10, 1, 20};
+    EXPECT_FALSE(grid.Find(*m.query, filter, far, &ref, nearest));
+    EXPECT_FALSE(grid.Find(*m.query, filter, nan, &ref, nearest));
+    EXPECT_TRUE(grid.Find(*m.query, filter, inside, &ref, nearest));
+    EXPECT_NE(ref, 0u);
+}
+
+}  // namespace

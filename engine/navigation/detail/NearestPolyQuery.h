@@ -27,6 +27,10 @@ public:
     float Measure(const dtMeshTile* tile, dtPolyRef ref, float* closest) const {
         bool overPoly = false;
         query_.closestPointOnPoly(ref, center_, closest, &overPoly);
+        return Distance(tile, closest, overPoly);
+    }
+    // The rule on a closest point found by Detour's closestPointOnPoly.
+    float Distance(const dtMeshTile* tile, const float* closest, bool overPoly) const {
         const float diff[3] = {center_[0] - closest[0], center_[1] - closest[1], center_[2] - closest[2]};
         if (overPoly) {
             const float d = std::fabs(diff[1]) - tile->header->walkableClimb;

@@ -73,8 +73,10 @@ private:
                                                 const NavMeshBuildSettings& settings, std::string* error);
     static std::unique_ptr<NavMesh> FromData(const std::vector<unsigned char>& data, std::string* error);
     // Detour's nearest-polygon query, answered again from a table when asked with the very same
-    // input: the mesh never changes once built, so the answer is the same.
-    bool FindNearest(const glm::vec3& p, const glm::vec3& extents, unsigned int* ref, glm::vec3* nearest) const;
+    // input: the mesh never changes once built, so the answer is the same. *overPoly: p is over
+    // the polygon found (the nearest point is p at the polygon's height).
+    bool FindNearest(const glm::vec3& p, const glm::vec3& extents, unsigned int* ref, glm::vec3* nearest,
+                     bool* overPoly) const;
 
     std::unique_ptr<NearestCache> nearest_;
     std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh_;

@@ -156,7 +156,7 @@ NearestPolyGrid::NearestPolyGrid(const dtNavMesh& mesh, const float* halfExtents
 }
 
 bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center,
-                           dtPolyRef* ref, float* nearest) const {
+                           dtPolyRef* ref, float* nearest, bool* overPoly) const {
     if (!tile_ || !dtVisfinite(center)) return false;
     const float fx = (center[0] - origin_[0]) / cellSize_;
     const float fz = (center[2] - origin_[1]) / cellSize_;
@@ -175,6 +175,7 @@ bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& fil
     mesh_.calcTileLoc(bmin, &minx, &miny);
     mesh_.calcTileLoc(bmax, &maxx, &maxy);
     *ref = 0;
+    *overPoly = false;
     if (h.x < minx || h.x > maxx || h.y < miny || h.y > maxy) return true;
     const float* tbmin = h.bmin;
     const float* tbmax = h.bmax;
@@ -200,6 +201,7 @@ bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& fil
         int poly;
         dtPolyRef ref;
         bool measured;
+        bool over;
         float d;
         float closest[3];
     } candidates[kMaxCandidates];
@@ -216,26 +218,28 @@ bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& fil
         c.measured = center[0] >= b[0] - kNearSlack && center[0] <= b[2] + kNearSlack &&
                      center[2] >= b[1] - kNearSlack && center[2] <= b[3] + kNearSlack;
         if (!c.measured) continue;
-        c.d = Measure(nearestPoly, c.poly, c.ref, center, c.closest);
+        c.d = Measure(nearestPoly, c.poly, c.ref, center, c.closest, &c.over);
         if (c.d == 0.0f) {  // the first at 0 is the answer: no earlier one was at 0
             *ref = c.ref;
             std::memcpy(nearest, c.closest, sizeof c.closest);
+            *overPoly = c.over;
             return true;
         }
     }
     // None at 0: Detour measures every candidate, strictly nearer wins.
     for (int i = 0; i < n; ++i) {
         Candidate& c = candidates[i];
-        if (!c.measured) c.d = Measure(nearestPoly, c.poly, c.ref, center, c.closest);
-        nearestPoly.Offer(c.ref, c.d, c.closest);
+        if (!c.measured) c.d = Measure(nearestPoly, c.poly, c.ref, center, c.closest, &c.over);
+        nearestPoly.Offer(c.ref, c.d, c.closest, c.over);
     }
     *ref = nearestPoly.ref();
+    *overPoly = nearestPoly.overPoly();
     if (*ref) std::memcpy(nearest, nearestPoly.nearest(), 3 * sizeof(float));
     return true;
 }
 
 float NearestPolyGrid::Measure(const NearestPolyQuery& rule, int poly, dtPolyRef ref, const float* center,
-                               float* closest) const {
+                               float* closest, bool* overPoly) const {
     const dtPoly& p = tile_->polys[poly];
     if (poly < tile_->header->detailMeshCount && p.getType() == DT_POLYTYPE_GROUND &&
         dtPointInPolygon(center, &polyVerts_[static_cast<std::size_t>(poly) * DT_VERTS_PER_POLYGON * 3], p.vertCount)) {
@@ -252,12 +256,13 @@ float NearestPolyGrid::Measure(const NearestPolyQuery& rule, int poly, dtPolyRef
             if (dtClosestHeightPointTriangle(center, v[0], v[1], v[2], h)) {
                 dtVcopy(closest, center);
                 closest[1] = h;
+                *overPoly = true;
                 return rule.Distance(tile_, closest, true);
             }
         }
     }
     // Off the polygon, or on no triangle of it (an edge Detour settles its own way).
-    return rule.Measure(tile_, ref, closest);
+    return rule.Measure(tile_, ref, closest, overPoly);
 }
 
 }  // namespace engine::detail

@@ -24,9 +24,10 @@ public:
     NearestPolyGrid(const dtNavMesh& mesh, const float* halfExtents);
 
     // False when the grid cannot answer for this point (off the grid, not finite): ask Detour.
-    // Else *ref is the polygon (0: none) and nearest its nearest point, bit for bit Detour's.
+    // Else *ref is the polygon (0: none) and nearest its nearest point, bit for bit Detour's;
+    // *overPoly as closestPointOnPoly says it for that polygon.
     bool Find(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center, dtPolyRef* ref,
-              float* nearest) const;
+              float* nearest, bool* overPoly) const;
 
     bool empty() const { return cells_.empty(); }
 
@@ -35,7 +36,7 @@ private:
     // Detour's closestPointOnPoly by the same steps; a point over a polygon finds its height
     // testing only the detail triangles whose bounds can hold it.
     float Measure(const NearestPolyQuery& rule, int poly, dtPolyRef ref, const float* center,
-                  float* closest) const;
+                  float* closest, bool* overPoly) const;
     const dtNavMesh& mesh_;
     const dtMeshTile* tile_ = nullptr;
     float extents_[3] = {0, 0, 0};

@@ -78,7 +78,8 @@ dtStatus StraightPathQuery::PortalPoints(dtPolyRef from, dtPolyRef to, float* le
 
 dtStatus StraightPathQuery::Find(const float* startPos, const float* endPos, const dtPolyRef* path, int pathSize,
                                  float* straightPath, unsigned char* straightPathFlags, dtPolyRef* straightPathRefs,
-                                 int* straightPathCount, int maxStraightPath) const {
+                                 int* straightPathCount, int maxStraightPath, bool startInside,
+                                 bool endInside) const {
     if (!straightPathCount) return DT_FAILURE | DT_INVALID_PARAM;
     *straightPathCount = 0;
     if (!startPos || !dtVisfinite(startPos) || !endPos || !dtVisfinite(endPos) || !path || pathSize <= 0 || !path[0] ||
@@ -86,9 +87,15 @@ dtStatus StraightPathQuery::Find(const float* startPos, const float* endPos, con
         return DT_FAILURE | DT_INVALID_PARAM;
 
     float closestStartPos[3];
-    if (dtStatusFailed(ClampToBoundary(path[0], startPos, closestStartPos))) return DT_FAILURE | DT_INVALID_PARAM;
+    if (startInside)
+        dtVcopy(closestStartPos, startPos);
+    else if (dtStatusFailed(ClampToBoundary(path[0], startPos, closestStartPos)))
+        return DT_FAILURE | DT_INVALID_PARAM;
     float closestEndPos[3];
-    if (dtStatusFailed(ClampToBoundary(path[pathSize - 1], endPos, closestEndPos))) return DT_FAILURE | DT_INVALID_PARAM;
+    if (endInside)
+        dtVcopy(closestEndPos, endPos);
+    else if (dtStatusFailed(ClampToBoundary(path[pathSize - 1], endPos, closestEndPos)))
+        return DT_FAILURE | DT_INVALID_PARAM;
 
     auto append = [&](const float* pos, unsigned char flags, dtPolyRef ref) {
         return AppendVertex(pos, flags, ref, straightPath, straightPathFlags, straightPathRefs, straightPathCount,

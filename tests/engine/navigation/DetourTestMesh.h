@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -40,8 +41,9 @@ struct DetourMesh {
     }
 };
 
-// The tile data NavMesh::Shared wrote to its cache file for this geometry.
-inline void BuildRecastMesh(const engine::NavMeshGeometry& g, DetourMesh* out) {
+// The tile data NavMesh::Shared wrote to its cache file for this geometry; the NavMesh in *made.
+inline void BuildRecastMesh(const engine::NavMeshGeometry& g, DetourMesh* out,
+                            std::shared_ptr<const engine::NavMesh>* made = nullptr) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("quorrel-detour-test-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -52,6 +54,7 @@ inline void BuildRecastMesh(const engine::NavMeshGeometry& g, DetourMesh* out) {
     engine::NavMesh::SetCacheDirectory({});
     engine::NavMesh::ForgetShared();
     ASSERT_NE(shared, nullptr) << error;
+    if (made) *made = shared;
     std::vector<char> file;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         std::ifstream in(entry.path(), std::ios::binary);

@@ -126,7 +126,8 @@ void ExpectSameAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
             ASSERT_FALSE(dtStatusFailed(m.query->queryPolygons(at.data(), ext, &filter, &detour)));
             dtPolyRef ref = 0xdead;
             float nearest[3] = {0, 0, 0};
-            if (!grid.Find(*m.query, filter, at.data(), &ref, nearest)) continue;
+            bool over = false;
+            if (!grid.Find(*m.query, filter, at.data(), &ref, nearest, &over)) continue;
             ++answered;
             SCOPED_TRACE(testing::Message() << "box " << ext[0] << " " << ext[1] << " " << ext[2] << " at " << at[0]
                                             << ", " << at[1] << ", " << at[2]);
@@ -134,6 +135,7 @@ void ExpectSameAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
             if (ref) {
                 ++found;
                 ASSERT_EQ(std::memcmp(nearest, detour.nearest(), sizeof nearest), 0);
+                ASSERT_EQ(over, detour.overPoly());
             }
         }
         // Only points beyond one box half-size off the tile go back to Detour.
@@ -170,10 +172,11 @@ TEST(NearestPolyGrid, LeavesPointsOffTheGridToDetour) {
     engine::detail::NearestPolyGrid grid(*m.mesh, ext);
     dtPolyRef ref = 0;
     float nearest[3];
+    bool over = false;
     const float far[3] = {-100, 0, 10}, nan[3] = {NAN, 0, 10}, inside[3] = {10, 1, 20};
-    EXPECT_FALSE(grid.Find(*m.query, filter, far, &ref, nearest));
-    EXPECT_FALSE(grid.Find(*m.query, filter, nan, &ref, nearest));
-    EXPECT_TRUE(grid.Find(*m.query, filter, inside, &ref, nearest));
+    EXPECT_FALSE(grid.Find(*m.query, filter, far, &ref, nearest, &over));
+    EXPECT_FALSE(grid.Find(*m.query, filter, nan, &ref, nearest, &over));
+    EXPECT_TRUE(grid.Find(*m.query, filter, inside, &ref, nearest, &over));
     EXPECT_NE(ref, 0u);
 }
 

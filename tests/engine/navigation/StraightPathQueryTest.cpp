@@ -47,7 +47,7 @@ TEST(StraightPathQuery, CornersAsDetoursOwn) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> x(-32, 32), z(-27, 27), unit(0, 1);
     const float ext[3] = {2, 50, 2};
-    int partial = 0, turning = 0, offStart = 0;
+    int partial = 0, turning = 0, offStart = 0, inside = 0;
     for (int n = 0; n < 6000; ++n) {
         float a[3] = {x(rng), unit(rng) * 3, z(rng)}, b[3] = {x(rng), unit(rng) * 3, z(rng)};
         dtPolyRef from = 0, to = 0;
@@ -71,10 +71,21 @@ TEST(StraightPathQuery, CornersAsDetoursOwn) {
         }
         if (mode == 2 && polys > 2) path[polys / 2] = path[0];
         const int room = mode == 3 ? 1 + n % 4 : kMaxCorners;
+        // The engine says which projected end is over its own polygon (closestPointOnPoly's word).
+        bool startInside = false, endInside = false;
+        if (mode != 1) {
+            float closest[3];
+            m.query->closestPointOnPoly(from, a, closest, &startInside);
+            m.query->closestPointOnPoly(to, b, closest, &endInside);
+            startInside = startInside && path[0] == from;
+            endInside = endInside && path[polys - 1] == to;
+            inside += startInside + endInside;
+        }
         Corners want, got;
         want.status = m.query->findStraightPath(start, end, path, polys, want.points, want.flags, want.refs,
                                                 &want.count, room, 0);
-        got.status = mine.Find(start, end, path, polys, got.points, got.flags, got.refs, &got.count, room);
+        got.status = mine.Find(start, end, path, polys, got.points, got.flags, got.refs, &got.count, room,
+                               startInside, endInside);
         SCOPED_TRACE(testing::Message() << "pair " << n << " mode " << mode);
         ExpectSame(got, want);
         partial += (want.status & DT_PARTIAL_RESULT) != 0;
@@ -83,6 +94,7 @@ TEST(StraightPathQuery, CornersAsDetoursOwn) {
     EXPECT_GT(turning, 500) << "paths went round the blocks";
     EXPECT_GT(partial, 50) << "paths broken midway ended early";
     EXPECT_GT(offStart, 1000);
+    EXPECT_GT(inside, 4000);
 }
 
 TEST(StraightPathQuery, FailsAsDetourOnBadInput) {

@@ -45,6 +45,7 @@ void Animator::SetController(AnimatorController* controller) {
         StartState(controller->defaultState());
     } else {
         state_ = -1;
+        current_ = nullptr;
         time_ = 0.0;
         fresh_ = false;
         ++generation_;
@@ -53,6 +54,7 @@ void Animator::SetController(AnimatorController* controller) {
 
 void Animator::StartState(int state) {
     state_ = state;
+    current_ = &playing_->state(state);
     pending_ = -1;
     time_ = 0.0;
     fresh_ = true;

@@ -43,7 +43,7 @@ public:
     void Play(std::string_view stateName);
     // The state being played; empty without a controller.
     const std::string& CurrentStateName() const {
-        if (controller_ == playing_ && playing_ && state_ >= 0) return playing_->state(state_).name;
+        if (controller_ == playing_ && current_) return current_->name;
         return StateNameWhileNotPlaying();
     }
     // Seconds into the current clip.
@@ -82,8 +82,8 @@ private:
     }
     // Most frames: a looping clip without events, already started, only moves on in time.
     bool AdvanceLoopWithoutEvents(float dt) {
-        if (controller_ != playing_ || !playing_ || pending_ >= 0 || fresh_ || !(dt > 0.0f)) return false;
-        const AnimatorController::State& s = playing_->state(state_);
+        if (controller_ != playing_ || !current_ || pending_ >= 0 || fresh_ || !(dt > 0.0f)) return false;
+        const AnimatorController::State& s = *current_;
         if (!s.loop || !s.events.empty()) return false;
         WrapLoopTime(s, dt);
         return true;
@@ -107,6 +107,7 @@ private:
     AnimatorController* controller_ = nullptr;  // as set in the scene or by SetController
     AnimatorController* playing_ = nullptr;     // the one the state below belongs to
     int state_ = -1;
+    const AnimatorController::State* current_ = nullptr;  // playing_'s state state_, while there is one
     int pending_ = -1;
     double time_ = 0.0;
     bool fresh_ = false;  // just started: the next evaluation fires time 0 and does not advance

@@ -20,6 +20,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/JsonFile.h"
+#include "engine/render/PngPixels.h"
 
 namespace engine {
 namespace {
@@ -68,7 +69,9 @@ public:
         struct Free {
             void operator()(unsigned char* p) const { stbi_image_free(p); }
         };
-        std::unique_ptr<unsigned char[], Free> pixels;  // RGBA rows from the top, as decoded
+        PngPixels plain;                                 // from PngPixels::DecodePlain
+        std::unique_ptr<unsigned char[], Free> general;  // or from the general decoder
+        const unsigned char* pixels = nullptr;           // RGBA rows from the top, in one of them
         std::size_t bytes() const { return png.size() + static_cast<std::size_t>(width) * height * 4; }
     };
 
@@ -149,14 +152,22 @@ std::shared_ptr<Sprite> SpriteLibrary::Find(std::string_view file, const Vector2
         const auto* bytes = reinterpret_cast<const unsigned char*>(png.data());
         const int length = static_cast<int>(std::min<std::size_t>(png.size(), std::numeric_limits<int>::max()));
         int w = 0, h = 0, channels = 0;
-        if (stbi_info_from_memory(bytes, length, &w, &h, &channels) && (w > kMaxImageSide || h > kMaxImageSide))
+        const bool known = stbi_info_from_memory(bytes, length, &w, &h, &channels);
+        if (known && (w > kMaxImageSide || h > kMaxImageSide))
             return fail(fmt::format("image \"{}\" is {} by {} pixels, more than {} on a side", path, w, h, kMaxImageSide));
-        unsigned char* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
-        if (!pixels) return fail(fmt::format("cannot read image \"{}\"", path));
         auto decoded = std::make_shared<DecodedPictures::Picture>();
+        // The game's own kind of picture decodes faster through zlib, to the same pixels; the
+        // general decoder takes every other file and decides what is wrong with a bad one.
+        if (known && PngPixels::DecodePlain(png, &decoded->plain) && decoded->plain.width == w && decoded->plain.height == h) {
+            decoded->pixels = decoded->plain.rgba.data();
+        } else {
+            unsigned char* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
+            if (!pixels) return fail(fmt::format("cannot read image \"{}\"", path));
+            decoded->general.reset(pixels);
+            decoded->pixels = pixels;
+        }
         decoded->width = w;
         decoded->height = h;
-        decoded->pixels.reset(pixels);
         decoded->png = std::move(png);
         Decoded().Keep(path, decoded);
         picture = std::move(decoded);
@@ -165,7 +176,7 @@ std::shared_ptr<Sprite> SpriteLibrary::Find(std::string_view file, const Vector2
     auto texture = std::make_shared<Texture2D>(w, h);
     // Image rows run top-down; textures keep row 0 at the bottom.
     for (int y = 0; y < h; ++y)
-        texture->SetPixelBlock(0, y, w, 1, picture->pixels.get() + static_cast<std::size_t>(h - 1 - y) * w * 4);
+        texture->SetPixelBlock(0, y, w, 1, picture->pixels + static_cast<std::size_t>(h - 1 - y) * w * 4);
     texture->Apply();
     auto sprite = Sprite::Create(texture, Rect{0.f, 0.f, static_cast<float>(w), static_cast<float>(h)}, pivot, pixelsPerUnit);
     if (!sprite) return fail(fmt::format("cannot make a sprite of \"{}\"", full.string()));

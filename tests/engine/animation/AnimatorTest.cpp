@@ -409,4 +409,19 @@ TEST_F(AnimatorTest, TheSpriteFollowsPlaysAndControllerSwapsAtOnce) {
     }
 }
 
+// Taking the controller away stops everything at once; giving it back starts its default state.
+TEST_F(AnimatorTest, WithoutAControllerNothingPlays) {
+    Start("Spin");
+    engine.Step(1 / 64.f);
+    animator->SetController(nullptr);
+    EXPECT_EQ(animator->CurrentStateName(), "");
+    Take();
+    engine.Step(1 / 64.f);
+    EXPECT_EQ(animator->CurrentStateName(), "");
+    EXPECT_EQ(animator->stateTime(), 0.0f);
+    EXPECT_TRUE(Take().empty());
+    animator->SetController(controller.get());
+    EXPECT_EQ(animator->CurrentStateName(), "Idle");
+}
+
 }  // namespace

@@ -45,6 +45,7 @@ void Animator::SetController(AnimatorController* controller) {
         StartState(controller->defaultState());
     } else {
         state_ = -1;
+        current_ = nullptr;
         time_ = 0.0;
         fresh_ = false;
         ++generation_;
@@ -53,6 +54,7 @@ void Animator::SetController(AnimatorController* controller) {
 
 void Animator::StartState(int state) {
     state_ = state;
+    current_ = &playing_->state(state);
     pending_ = -1;
     time_ = 0.0;
     fresh_ = true;
@@ -74,7 +76,7 @@ void Animator::Play(std::string_view stateName) {
     pending_ = state;
 }
 
-const std::string& Animator::CurrentStateName() const {
+const std::string& Animator::StateNameWhileNotPlaying() const {
     if (controller_ != playing_)
         return controller_ ? controller_->state(controller_->defaultState()).name : kNone;
     return playing_ && state_ >= 0 ? playing_->state(state_).name : kNone;
@@ -87,9 +89,31 @@ const std::string& Animator::currentFrame() const {
     return s.frames[AnimatorController::FrameOf(s, time_)];
 }
 
-void Animator::ShowFrame() {
-    const std::string& frame = currentFrame();
-    if (frame.empty() || &frame == shownFrame_) return;
+// ShowFrame comes here unless the same state plays and its time is still inside the span of the
+// frame already shown.
+void Animator::ShowCurrentFrame() {
+    known_.valid = false;
+    if (!playing_ || state_ < 0 || controller_ != playing_) return;
+    const AnimatorController::State& s = playing_->state(state_);
+    // The span of times showing this frame, when the clip's table gives it.
+    auto remember = [&](double from, double until) {
+        known_ = {true, generation_, playing_, state_, from, until};
+    };
+    constexpr double kAll = HUGE_VAL;
+    if (s.frames.empty()) {
+        remember(-kAll, kAll);
+        return;
+    }
+    const std::size_t i = AnimatorController::FrameOf(s, time_);
+    const std::string& frame = s.frames[i];
+    const bool spanKnown = s.frameStarts.size() + 1 == s.frames.size();
+    const double from = i > 0 && spanKnown ? s.frameStarts[i - 1] : -kAll;
+    const double until = i + 1 < s.frames.size() && spanKnown ? s.frameStarts[i] : kAll;
+    if (frame.empty()) return;
+    if (&frame == shownFrame_) {
+        if (spanKnown) remember(from, until);
+        return;
+    }
     // The renderer found last is still the first usable one while it is usable: components are
     // only appended or removed, and one that became unusable never becomes usable again.
     SpriteRenderer* renderer = renderer_.get();
@@ -99,6 +123,7 @@ void Animator::ShowFrame() {
         renderer_ = renderer;
     }
     shownFrame_ = &frame;
+    if (spanKnown) remember(from, until);
     if (badFrames_.contains(frame)) return;
     const Sprite* replaced = renderer->sprite().get();
     const Vector2 pivot = replaced ? replaced->normalizedPivot() : Vector2{0.5f, 0.5f};
@@ -183,7 +208,7 @@ bool Animator::Fire(const AnimatorController::State& s, double from, double to, 
     return true;
 }
 
-void Animator::Evaluate(float dt) {
+void Animator::EvaluateFully(float dt) {
     if (controller_ != playing_) SetController(controller_);
     if (!playing_ || !(dt > 0.0f)) return;
     if (pending_ >= 0) StartState(pending_);
@@ -203,10 +228,7 @@ void Animator::Evaluate(float dt) {
         return;
     }
     if (s.events.empty()) {
-        // fmod of a value smaller than the length in magnitude is that value, exactly.
-        const double t = time_ + dt;
-        const double length = s.length;
-        time_ = std::fabs(t) < length ? t : std::fmod(t, length);
+        WrapLoopTime(s, dt);
         return;
     }
     // Lap by lap, so each lap fires its events once.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,7 +42,10 @@ public:
     // then CurrentStateName() stays the old one. An unknown name logs a warning and changes nothing.
     void Play(std::string_view stateName);
     // The state being played; empty without a controller.
-    const std::string& CurrentStateName() const;
+    const std::string& CurrentStateName() const {
+        if (controller_ == playing_ && current_) return current_->name;
+        return StateNameWhileNotPlaying();
+    }
     // Seconds into the current clip.
     float stateTime() const { return static_cast<float>(time_); }
     // The current sprite frame's image file; empty when the state has no frames.
@@ -49,7 +53,9 @@ public:
     // Shows the current frame on the object's SpriteRenderer, with the pivot and scale of the sprite
     // it replaces, so frames stand where the figure's own sprite stood. Done after every evaluation;
     // a frame that cannot be read logs one error naming it and the old sprite stays.
-    void ShowFrame();
+    void ShowFrame() {
+        if (!KnownFrameStillShown()) ShowCurrentFrame();
+    }
 
     // `method` runs whenever a clip event names it, in registration order. With a receiver, the
     // handler is dropped once the receiver is destroyed.
@@ -71,7 +77,26 @@ private:
     };
 
     // Applies a pending Play, advances by dt and fires the events crossed.
-    void Evaluate(float dt);
+    void Evaluate(float dt) {
+        if (!AdvanceLoopWithoutEvents(dt)) EvaluateFully(dt);
+    }
+    // Most frames: a looping clip without events, already started, only moves on in time.
+    bool AdvanceLoopWithoutEvents(float dt) {
+        if (controller_ != playing_ || !current_ || pending_ >= 0 || fresh_ || !(dt > 0.0f)) return false;
+        const AnimatorController::State& s = *current_;
+        if (!s.loop || !s.events.empty()) return false;
+        WrapLoopTime(s, dt);
+        return true;
+    }
+    void WrapLoopTime(const AnimatorController::State& s, float dt) {
+        // fmod of a value smaller than the length in magnitude is that value, exactly.
+        const double t = time_ + dt;
+        const double length = s.length;
+        time_ = std::fabs(t) < length ? t : std::fmod(t, length);
+    }
+    [[gnu::noinline]] void EvaluateFully(float dt);
+    [[gnu::noinline]] void ShowCurrentFrame();
+    const std::string& StateNameWhileNotPlaying() const;
     void StartState(int state);
     // Fires the state's events with from < time <= to (from included when `fromIncluded`); false
     // when a handler changed the state or stopped the animator.
@@ -82,6 +107,7 @@ private:
     AnimatorController* controller_ = nullptr;  // as set in the scene or by SetController
     AnimatorController* playing_ = nullptr;     // the one the state below belongs to
     int state_ = -1;
+    const AnimatorController::State* current_ = nullptr;  // playing_'s state state_, while there is one
     int pending_ = -1;
     double time_ = 0.0;
     bool fresh_ = false;  // just started: the next evaluation fires time 0 and does not advance
@@ -90,6 +116,20 @@ private:
     std::set<std::string, std::less<>> warnedMethods_;
     const std::string* shownFrame_ = nullptr;  // the frame last handed to the sprite renderer
     Ref<SpriteRenderer> renderer_;              // the one GetComponent gave last
+    // What ShowFrame last found already shown: the state and the span of clip times of its frame.
+    struct KnownFrame {
+        bool valid = false;
+        std::uint64_t generation = 0;
+        const AnimatorController* controller = nullptr;
+        int state = -1;
+        double from = 0.0;
+        double until = 0.0;
+    };
+    KnownFrame known_;
+    bool KnownFrameStillShown() const {
+        return known_.valid && known_.generation == generation_ && known_.controller == playing_ &&
+               controller_ == playing_ && known_.state == state_ && time_ >= known_.from && time_ < known_.until;
+    }
     std::set<std::string, std::less<>> badFrames_;
     // Sprites the library gave for our frames: a frame shown again takes the same one without
     // asking, while the library has not changed folder since.

@@ -18,6 +18,7 @@
 
 #include "engine/navigation/detail/NearestPolyGrid.h"
 #include "engine/navigation/detail/NearestPolyQuery.h"
+#include "engine/navigation/detail/StraightPathQuery.h"
 
 namespace engine {
 
@@ -80,6 +81,7 @@ struct NavMesh::NearestCache {
         std::uint32_t key[6];
         bool used = false;
         bool found = false;
+        bool over = false;  // the point is over the polygon found
         dtPolyRef ref = 0;
         glm::vec3 nearest{0.0f};
     };
@@ -252,18 +254,21 @@ std::unique_ptr<NavMesh> NavMesh::FromData(const std::vector<unsigned char>& byt
     nav->filter_->setIncludeFlags(kWalkFlag);
     nav->filter_->setExcludeFlags(0);
     nav->grid_ = std::make_unique<detail::NearestPolyGrid>(*nav->mesh_, &kDefaultExtents.x);
+    nav->straight_ = std::make_unique<detail::StraightPathQuery>(*nav->mesh_, *nav->query_);
     return nav;
 }
 
-bool NavMesh::FindNearest(const glm::vec3& p, const glm::vec3& extents, dtPolyRef* ref, glm::vec3* nearest) const {
+bool NavMesh::FindNearest(const glm::vec3& p, const glm::vec3& extents, dtPolyRef* ref, glm::vec3* nearest,
+                          bool* overPoly) const {
     std::uint32_t key[6];
     NearestCache::KeyOf(p, extents, key);
     NearestCache::Entry& e = nearest_->entries[NearestCache::Slot(key)];
     if (!e.used || std::memcmp(e.key, key, sizeof key) != 0) {
         dtPolyRef found = 0;
         glm::vec3 point(0.0f);
+        bool over = false;
         bool ok;
-        if (extents == kDefaultExtents && grid_->Find(*query_, *filter_, &p.x, &found, &point.x)) {
+        if (extents == kDefaultExtents && grid_->Find(*query_, *filter_, &p.x, &found, &point.x, &over)) {
             ok = found != 0;
             if (!ok) point = glm::vec3(0.0f);
         } else {
@@ -272,17 +277,20 @@ bool NavMesh::FindNearest(const glm::vec3& p, const glm::vec3& extents, dtPolyRe
             if (ok) {
                 found = query.ref();
                 point = glm::vec3(query.nearest()[0], query.nearest()[1], query.nearest()[2]);
+                over = query.overPoly();
             }
         }
         std::memcpy(e.key, key, sizeof key);
         e.used = true;
         e.found = ok;
+        e.over = ok && over;
         e.ref = found;
         e.nearest = point;
     }
     if (!e.found) return false;
     *ref = e.ref;
     *nearest = e.nearest;
+    *overPoly = e.over;
     return true;
 }
 
@@ -290,7 +298,8 @@ bool NavMesh::ProjectPoint(glm::vec3 p, glm::vec3* out, glm::vec3 extents) const
     if (!Finite(p) || !Finite(extents)) return false;
     dtPolyRef ref = 0;
     glm::vec3 nearest;
-    if (!FindNearest(p, extents, &ref, &nearest)) return false;
+    bool over;
+    if (!FindNearest(p, extents, &ref, &nearest, &over)) return false;
     if (out) *out = nearest;
     return true;
 }
@@ -300,7 +309,9 @@ bool NavMesh::FindPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>* c
     const glm::vec3 ext = kDefaultExtents;
     dtPolyRef startRef = 0, endRef = 0;
     glm::vec3 s, e;
-    if (!FindNearest(start, ext, &startRef, &s) || !FindNearest(end, ext, &endRef, &e)) return false;
+    bool startOver, endOver;
+    if (!FindNearest(start, ext, &startRef, &s, &startOver) || !FindNearest(end, ext, &endRef, &e, &endOver))
+        return false;
 
     dtPolyRef polys[kMaxPathPolys];
     int npolys = 0;
@@ -313,9 +324,12 @@ bool NavMesh::FindPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>* c
     unsigned char flags[kMaxCorners];
     dtPolyRef refs[kMaxCorners];
     int n = 0;
-    if (dtStatusFailed(query_->findStraightPath(&s.x, &e.x, polys, npolys, points, flags, refs, &n, kMaxCorners)) ||
-        n == 0)
-        return false;
+    const dtStatus straight =
+        straight_->usable()
+            ? straight_->Find(&s.x, &e.x, polys, npolys, points, flags, refs, &n, kMaxCorners,
+                              startOver && polys[0] == startRef, endOver && polys[npolys - 1] == endRef)
+            : query_->findStraightPath(&s.x, &e.x, polys, npolys, points, flags, refs, &n, kMaxCorners);
+    if (dtStatusFailed(straight) || n == 0) return false;
     corners->clear();
     for (int i = 0; i < n; ++i) corners->emplace_back(points[i * 3], points[i * 3 + 1], points[i * 3 + 2]);
     return true;

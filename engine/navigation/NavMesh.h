@@ -15,6 +15,7 @@ namespace engine {
 
 namespace detail {
 class NearestPolyGrid;
+class StraightPathQuery;
 }
 
 // Defaults suit a ~100 m field walked by figures 1.8 m tall, 0.3 m wide.
@@ -72,14 +73,17 @@ private:
                                                 const NavMeshBuildSettings& settings, std::string* error);
     static std::unique_ptr<NavMesh> FromData(const std::vector<unsigned char>& data, std::string* error);
     // Detour's nearest-polygon query, answered again from a table when asked with the very same
-    // input: the mesh never changes once built, so the answer is the same.
-    bool FindNearest(const glm::vec3& p, const glm::vec3& extents, unsigned int* ref, glm::vec3* nearest) const;
+    // input: the mesh never changes once built, so the answer is the same. *overPoly: p is over
+    // the polygon found (the nearest point is p at the polygon's height).
+    bool FindNearest(const glm::vec3& p, const glm::vec3& extents, unsigned int* ref, glm::vec3* nearest,
+                     bool* overPoly) const;
 
     std::unique_ptr<NearestCache> nearest_;
     std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh_;
     std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query_;
     std::unique_ptr<dtQueryFilter, void (*)(dtQueryFilter*)> filter_;
     std::unique_ptr<detail::NearestPolyGrid> grid_;  // for kDefaultExtents
+    std::unique_ptr<detail::StraightPathQuery> straight_;
 };
 
 }  // namespace engine

@@ -13,10 +13,14 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <sstream>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/JsonFile.h"
+#include "engine/render/PngPixels.h"
 
 namespace engine {
 namespace {
@@ -51,6 +55,54 @@ std::string WithoutEmptyDataChunks(std::string png) {
     }
     out.append(png, at, std::string::npos);
     return out;
+}
+
+// Pictures decoded so far in this process, by full path with the bytes they came from: every
+// match makes an engine of its own and shows the same frames, and a file read again with the same
+// bytes decodes to the same pixels. Only good pictures are kept, so a bad one fails as before.
+class DecodedPictures {
+public:
+    struct Picture {
+        std::string png;
+        int width = 0;
+        int height = 0;
+        struct Free {
+            void operator()(unsigned char* p) const { stbi_image_free(p); }
+        };
+        PngPixels plain;                                 // from PngPixels::DecodePlain
+        std::unique_ptr<unsigned char[], Free> general;  // or from the general decoder
+        const unsigned char* pixels = nullptr;           // RGBA rows from the top, in one of them
+        std::size_t bytes() const { return png.size() + static_cast<std::size_t>(width) * height * 4; }
+    };
+
+    std::shared_ptr<const Picture> Find(const std::string& path, const std::string& png) {
+        std::lock_guard lock(mutex_);
+        auto it = pictures_.find(path);
+        return it != pictures_.end() && it->second->png == png ? it->second : nullptr;
+    }
+    void Keep(const std::string& path, std::shared_ptr<const Picture> picture) {
+        const std::size_t size = picture->bytes();
+        std::lock_guard lock(mutex_);
+        auto it = pictures_.find(path);
+        if (it != pictures_.end()) {
+            bytes_ -= it->second->bytes();
+            pictures_.erase(it);
+        }
+        if (size > kMostBytes / 8 || bytes_ + size > kMostBytes) return;
+        bytes_ += size;
+        pictures_.emplace(path, std::move(picture));
+    }
+
+private:
+    static constexpr std::size_t kMostBytes = std::size_t{8} << 20;  // the game's art is about 2 MB
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::shared_ptr<const Picture>> pictures_;
+    std::size_t bytes_ = 0;
+};
+
+DecodedPictures& Decoded() {
+    static DecodedPictures pictures;
+    return pictures;
 }
 
 }  // namespace
@@ -94,17 +146,37 @@ std::shared_ptr<Sprite> SpriteLibrary::Find(std::string_view file, const Vector2
     std::string png;
     if (!ReadFileBytes(full, &png)) return fail(fmt::format("cannot read image \"{}\"", full.string()));
     png = WithoutEmptyDataChunks(std::move(png));
-    const auto* bytes = reinterpret_cast<const unsigned char*>(png.data());
-    const int length = static_cast<int>(std::min<std::size_t>(png.size(), std::numeric_limits<int>::max()));
-    int w = 0, h = 0, channels = 0;
-    if (stbi_info_from_memory(bytes, length, &w, &h, &channels) && (w > kMaxImageSide || h > kMaxImageSide))
-        return fail(fmt::format("image \"{}\" is {} by {} pixels, more than {} on a side", full.string(), w, h, kMaxImageSide));
-    unsigned char* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
-    if (!pixels) return fail(fmt::format("cannot read image \"{}\"", full.string()));
+    const std::string path = full.string();
+    std::shared_ptr<const DecodedPictures::Picture> picture = Decoded().Find(path, png);
+    if (!picture) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(png.data());
+        const int length = static_cast<int>(std::min<std::size_t>(png.size(), std::numeric_limits<int>::max()));
+        int w = 0, h = 0, channels = 0;
+        const bool known = stbi_info_from_memory(bytes, length, &w, &h, &channels);
+        if (known && (w > kMaxImageSide || h > kMaxImageSide))
+            return fail(fmt::format("image \"{}\" is {} by {} pixels, more than {} on a side", path, w, h, kMaxImageSide));
+        auto decoded = std::make_shared<DecodedPictures::Picture>();
+        // The game's own kind of picture decodes faster through zlib, to the same pixels; the
+        // general decoder takes every other file and decides what is wrong with a bad one.
+        if (known && PngPixels::DecodePlain(png, &decoded->plain) && decoded->plain.width == w && decoded->plain.height == h) {
+            decoded->pixels = decoded->plain.rgba.data();
+        } else {
+            unsigned char* pixels = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
+            if (!pixels) return fail(fmt::format("cannot read image \"{}\"", path));
+            decoded->general.reset(pixels);
+            decoded->pixels = pixels;
+        }
+        decoded->width = w;
+        decoded->height = h;
+        decoded->png = std::move(png);
+        Decoded().Keep(path, decoded);
+        picture = std::move(decoded);
+    }
+    const int w = picture->width, h = picture->height;
     auto texture = std::make_shared<Texture2D>(w, h);
     // Image rows run top-down; textures keep row 0 at the bottom.
-    for (int y = 0; y < h; ++y) texture->SetPixelBlock(0, y, w, 1, pixels + static_cast<std::size_t>(h - 1 - y) * w * 4);
-    stbi_image_free(pixels);
+    for (int y = 0; y < h; ++y)
+        texture->SetPixelBlock(0, y, w, 1, picture->pixels + static_cast<std::size_t>(h - 1 - y) * w * 4);
     texture->Apply();
     auto sprite = Sprite::Create(texture, Rect{0.f, 0.f, static_cast<float>(w), static_cast<float>(h)}, pivot, pixelsPerUnit);
     if (!sprite) return fail(fmt::format("cannot make a sprite of \"{}\"", full.string()));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -46,16 +47,15 @@ void Texture2D::SetPixels(const Color& c) {
 
 void Texture2D::SetPixelBlock(int x, int y, int w, int h, const std::uint8_t* rgba) {
     if (!rgba) return;
+    // The block's columns inside the texture, the same on every row: one copy a row.
+    const int first = static_cast<int>(std::clamp<std::int64_t>(-static_cast<std::int64_t>(x), 0, std::max(w, 0)));
+    const int end = static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(width_) - x, 0, std::max(w, 0)));
     for (int row = 0; row < h; ++row) {
-        const int ty = y + row;
-        if (ty < 0 || ty >= height_) continue;
-        for (int col = 0; col < w; ++col) {
-            const int tx = x + col;
-            if (tx < 0 || tx >= width_) continue;
-            const std::size_t d = (static_cast<std::size_t>(ty) * width_ + tx) * 4;
-            const std::size_t s = (static_cast<std::size_t>(row) * w + col) * 4;
-            std::copy(rgba + s, rgba + s + 4, data_.begin() + static_cast<std::ptrdiff_t>(d));
-        }
+        const std::int64_t ty = static_cast<std::int64_t>(y) + row;
+        if (ty < 0 || ty >= height_ || first >= end) continue;
+        const std::size_t d = (static_cast<std::size_t>(ty) * width_ + static_cast<std::size_t>(x + first)) * 4;
+        const std::size_t s = (static_cast<std::size_t>(row) * w + first) * 4;
+        std::memcpy(data_.data() + d, rgba + s, static_cast<std::size_t>(end - first) * 4);
     }
     ++contentVersion_;
 }

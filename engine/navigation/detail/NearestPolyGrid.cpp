@@ -18,6 +18,9 @@ constexpr float kCellSlack = 0.1f;
 // at distance 0 from it (float error in Detour's closest point is far below this).
 constexpr float kNearSlack = 0.01f;
 constexpr int kMaxCells = 1 << 18;
+// A point this far outside a detail triangle's bounds (plus a thousandth of its size) is outside
+// it for Detour's height test, whatever its rounding.
+constexpr float kTriangleSlack = 0.01f;
 
 }  // namespace
 
@@ -54,6 +57,35 @@ NearestPolyGrid::NearestPolyGrid(const dtNavMesh& mesh, const float* halfExtents
         if (i < h.detailMeshCount) {
             const dtPolyDetail& pd = only->detailMeshes[i];
             for (int k = 0; k < pd.vertCount; ++k) grow(&only->detailVerts[(pd.vertBase + k) * 3]);
+        }
+    }
+
+    polyVerts_.assign(static_cast<std::size_t>(h.polyCount) * DT_VERTS_PER_POLYGON * 3, 0.0f);
+    for (int i = 0; i < h.polyCount; ++i) {
+        const dtPoly& poly = only->polys[i];
+        for (int k = 0; k < poly.vertCount; ++k)
+            dtVcopy(&polyVerts_[(static_cast<std::size_t>(i) * DT_VERTS_PER_POLYGON + k) * 3],
+                    &only->verts[poly.verts[k] * 3]);
+    }
+    triBounds_.assign(static_cast<std::size_t>(h.detailTriCount) * 4, 0.0f);
+    for (int i = 0; i < h.detailMeshCount && i < h.polyCount; ++i) {
+        const dtPoly& poly = only->polys[i];
+        const dtPolyDetail& pd = only->detailMeshes[i];
+        for (int j = 0; j < pd.triCount; ++j) {
+            const unsigned char* t = &only->detailTris[(pd.triBase + j) * 4];
+            float* b = &triBounds_[static_cast<std::size_t>(pd.triBase + j) * 4];
+            b[0] = b[1] = INFINITY;
+            b[2] = b[3] = -INFINITY;
+            for (int k = 0; k < 3; ++k) {
+                const float* v = t[k] < poly.vertCount ? &only->verts[poly.verts[t[k]] * 3]
+                                                       : &only->detailVerts[(pd.vertBase + (t[k] - poly.vertCount)) * 3];
+                b[0] = std::min(b[0], v[0]);
+                b[1] = std::min(b[1], v[2]);
+                b[2] = std::max(b[2], v[0]);
+                b[3] = std::max(b[3], v[2]);
+            }
+            const float slack = kTriangleSlack + 0.001f * std::max(b[2] - b[0], b[3] - b[1]);
+            b[0] -= slack, b[1] -= slack, b[2] += slack, b[3] += slack;
         }
     }
 
@@ -124,7 +156,7 @@ NearestPolyGrid::NearestPolyGrid(const dtNavMesh& mesh, const float* halfExtents
 }
 
 bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center,
-                           dtPolyRef* ref, float* nearest) const {
+                           dtPolyRef* ref, float* nearest, bool* overPoly) const {
     if (!tile_ || !dtVisfinite(center)) return false;
     const float fx = (center[0] - origin_[0]) / cellSize_;
     const float fz = (center[2] - origin_[1]) / cellSize_;
@@ -143,6 +175,7 @@ bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& fil
     mesh_.calcTileLoc(bmin, &minx, &miny);
     mesh_.calcTileLoc(bmax, &maxx, &maxy);
     *ref = 0;
+    *overPoly = false;
     if (h.x < minx || h.x > maxx || h.y < miny || h.y > maxy) return true;
     const float* tbmin = h.bmin;
     const float* tbmax = h.bmax;
@@ -165,8 +198,10 @@ bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& fil
     const unsigned short include = filter.getIncludeFlags(), exclude = filter.getExcludeFlags();
     NearestPolyQuery nearestPoly(query, center);
     struct Candidate {
+        int poly;
         dtPolyRef ref;
         bool measured;
+        bool over;
         float d;
         float closest[3];
     } candidates[kMaxCandidates];
@@ -177,27 +212,57 @@ bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& fil
         const dtPoly& poly = tile_->polys[node.i];
         if ((poly.flags & include) == 0 || (poly.flags & exclude) != 0) continue;
         Candidate& c = candidates[n++];
+        c.poly = node.i;
         c.ref = base | static_cast<dtPolyRef>(node.i);
         const float* b = &polyBounds_[static_cast<std::size_t>(node.i) * 4];
         c.measured = center[0] >= b[0] - kNearSlack && center[0] <= b[2] + kNearSlack &&
                      center[2] >= b[1] - kNearSlack && center[2] <= b[3] + kNearSlack;
         if (!c.measured) continue;
-        c.d = nearestPoly.Measure(tile_, c.ref, c.closest);
+        c.d = Measure(nearestPoly, c.poly, c.ref, center, c.closest, &c.over);
         if (c.d == 0.0f) {  // the first at 0 is the answer: no earlier one was at 0
             *ref = c.ref;
             std::memcpy(nearest, c.closest, sizeof c.closest);
+            *overPoly = c.over;
             return true;
         }
     }
     // None at 0: Detour measures every candidate, strictly nearer wins.
     for (int i = 0; i < n; ++i) {
         Candidate& c = candidates[i];
-        if (!c.measured) c.d = nearestPoly.Measure(tile_, c.ref, c.closest);
-        nearestPoly.Offer(c.ref, c.d, c.closest);
+        if (!c.measured) c.d = Measure(nearestPoly, c.poly, c.ref, center, c.closest, &c.over);
+        nearestPoly.Offer(c.ref, c.d, c.closest, c.over);
     }
     *ref = nearestPoly.ref();
+    *overPoly = nearestPoly.overPoly();
     if (*ref) std::memcpy(nearest, nearestPoly.nearest(), 3 * sizeof(float));
     return true;
+}
+
+float NearestPolyGrid::Measure(const NearestPolyQuery& rule, int poly, dtPolyRef ref, const float* center,
+                               float* closest, bool* overPoly) const {
+    const dtPoly& p = tile_->polys[poly];
+    if (poly < tile_->header->detailMeshCount && p.getType() == DT_POLYTYPE_GROUND &&
+        dtPointInPolygon(center, &polyVerts_[static_cast<std::size_t>(poly) * DT_VERTS_PER_POLYGON * 3], p.vertCount)) {
+        const dtPolyDetail& pd = tile_->detailMeshes[poly];
+        for (int j = 0; j < pd.triCount; ++j) {
+            const float* b = &triBounds_[static_cast<std::size_t>(pd.triBase + j) * 4];
+            if (center[0] < b[0] || center[0] > b[2] || center[2] < b[1] || center[2] > b[3]) continue;
+            const unsigned char* t = &tile_->detailTris[(pd.triBase + j) * 4];
+            const float* v[3];
+            for (int k = 0; k < 3; ++k)
+                v[k] = t[k] < p.vertCount ? &tile_->verts[p.verts[t[k]] * 3]
+                                          : &tile_->detailVerts[(pd.vertBase + (t[k] - p.vertCount)) * 3];
+            float h;
+            if (dtClosestHeightPointTriangle(center, v[0], v[1], v[2], h)) {
+                dtVcopy(closest, center);
+                closest[1] = h;
+                *overPoly = true;
+                return rule.Distance(tile_, closest, true);
+            }
+        }
+    }
+    // Off the polygon, or on no triangle of it (an edge Detour settles its own way).
+    return rule.Measure(tile_, ref, closest, overPoly);
 }
 
 }  // namespace engine::detail

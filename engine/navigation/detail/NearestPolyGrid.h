@@ -9,6 +9,8 @@
 
 namespace engine::detail {
 
+class NearestPolyQuery;
+
 // The nearest polygon to a point for one fixed box size, as queryPolygons with a NearestPolyQuery
 // finds it, without walking the tile's tree. Detour hands the callback every tree leaf whose
 // quantized bounds overlap the quantized box, in leaf order; the grid keeps, per cell, the leaves
@@ -22,14 +24,19 @@ public:
     NearestPolyGrid(const dtNavMesh& mesh, const float* halfExtents);
 
     // False when the grid cannot answer for this point (off the grid, not finite): ask Detour.
-    // Else *ref is the polygon (0: none) and nearest its nearest point, bit for bit Detour's.
+    // Else *ref is the polygon (0: none) and nearest its nearest point, bit for bit Detour's;
+    // *overPoly as closestPointOnPoly says it for that polygon.
     bool Find(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center, dtPolyRef* ref,
-              float* nearest) const;
+              float* nearest, bool* overPoly) const;
 
     bool empty() const { return cells_.empty(); }
 
 private:
     static constexpr int kMaxCandidates = 128;
+    // Detour's closestPointOnPoly by the same steps; a point over a polygon finds its height
+    // testing only the detail triangles whose bounds can hold it.
+    float Measure(const NearestPolyQuery& rule, int poly, dtPolyRef ref, const float* center,
+                  float* closest, bool* overPoly) const;
     const dtNavMesh& mesh_;
     const dtMeshTile* tile_ = nullptr;
     float extents_[3] = {0, 0, 0};
@@ -39,6 +46,8 @@ private:
     std::vector<std::uint32_t> cells_;   // leaves of cell c: leaves_[cells_[c] .. cells_[c + 1])
     std::vector<std::uint32_t> leaves_;  // tree node indices, in tree order
     std::vector<float> polyBounds_;      // per polygon: min x, min z, max x, max z (with detail vertices)
+    std::vector<float> polyVerts_;       // per polygon: its vertices, DT_VERTS_PER_POLYGON places
+    std::vector<float> triBounds_;       // per detail triangle: min x, min z, max x, max z, widened
 };
 
 }  // namespace engine::detail

@@ -366,4 +366,62 @@ TEST_F(AnimatorTest, FramesFollowTheObjectsFirstUsableSpriteRenderer) {
     EXPECT_EQ(third->sprite(), nullptr) << "a renderer added later comes after";
 }
 
+// The sprite follows every change of what plays, also where the new frame spans the same clip
+// times as the one shown.
+TEST_F(AnimatorTest, TheSpriteFollowsPlaysAndControllerSwapsAtOnce) {
+    std::string error;
+    auto clips = [&](const char* stand, const char* walk) {
+        auto c = AnimatorController::FromJson(
+            Json{{"defaultState", "Stand"},
+                 {"states", Json::array({{{"name", "Stand"}, {"length", 1}, {"loop", true},
+                                          {"frames", {std::string(stand) + "_0.png", std::string(stand) + "_1.png"}}},
+                                         {{"name", "Walk"}, {"length", 1}, {"loop", true},
+                                          {"frames", {std::string(walk) + "_0.png", std::string(walk) + "_1.png"}}}})}},
+            "Frames", "Frames.json", &error);
+        EXPECT_TRUE(c) << error;
+        return c;
+    };
+    auto one = clips("Characters/Player1/Idle", "Characters/Player1/RunningUp");
+    auto two = clips("Characters/Player2/Idle", "Characters/Player2/RunningUp");
+    auto* renderer = animator->gameObject()->AddComponent<engine::SpriteRenderer>();
+    auto& library = engine.Module<engine::SpriteLibrary>();
+    const struct {
+        std::function<void()> change;
+        float step;
+        const char* shown;
+    } cases[] = {
+        {[&] { animator->SetController(one.get()); }, 1 / 64.f, "Characters/Player1/Idle_0.png"},
+        {[] {}, 1 / 8.f, "Characters/Player1/Idle_0.png"},
+        {[&] { animator->SetController(two.get()); }, 1 / 64.f, "Characters/Player2/Idle_0.png"},
+        {[&] { animator->SetController(one.get()); }, 1 / 64.f, "Characters/Player1/Idle_0.png"},
+        {[&] { animator->Play("Walk"); }, 1 / 64.f, "Characters/Player1/RunningUp_0.png"},
+        {[&] { animator->SetController(two.get()); }, 1 / 64.f, "Characters/Player2/Idle_0.png"},
+        {[] {}, 1 / 8.f, "Characters/Player2/Idle_0.png"},
+        {[&] { animator->Play("Walk"); }, 1 / 64.f, "Characters/Player2/RunningUp_0.png"},
+        {[] {}, 1 / 4.f, "Characters/Player2/RunningUp_0.png"},
+        {[] {}, 1 / 4.f, "Characters/Player2/RunningUp_1.png"},
+        {[&] { animator->Play("Walk"); }, 1 / 64.f, "Characters/Player2/RunningUp_0.png"},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        cases[i].change();
+        engine.Step(cases[i].step);
+        EXPECT_EQ(renderer->sprite(), library.Load(cases[i].shown, {0.5f, 0.5f}, 100.f, &error)) << "case " << i;
+    }
+}
+
+// Taking the controller away stops everything at once; giving it back starts its default state.
+TEST_F(AnimatorTest, WithoutAControllerNothingPlays) {
+    Start("Spin");
+    engine.Step(1 / 64.f);
+    animator->SetController(nullptr);
+    EXPECT_EQ(animator->CurrentStateName(), "");
+    Take();
+    engine.Step(1 / 64.f);
+    EXPECT_EQ(animator->CurrentStateName(), "");
+    EXPECT_EQ(animator->stateTime(), 0.0f);
+    EXPECT_TRUE(Take().empty());
+    animator->SetController(controller.get());
+    EXPECT_EQ(animator->CurrentStateName(), "Idle");
+}
+
 }  // namespace

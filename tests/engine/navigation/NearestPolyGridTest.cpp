@@ -4,44 +4,21 @@
 
 #include <DetourNavMeshBuilder.h>
 
+#include <array>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
-#include <unistd.h>
 #include <vector>
 
-#include "engine/navigation/NavMesh.h"
-#include "engine/navigation/NavMeshGeometry.h"
+#include "DetourTestMesh.h"
 #include "engine/navigation/detail/NearestPolyGrid.h"
 #include "engine/navigation/detail/NearestPolyQuery.h"
 
 namespace {
 
+using engine::test::DetourMesh;
+
 constexpr int kNvp = 6;
 constexpr unsigned short kNone = 0xffff;
-
-struct DetourMesh {
-    dtNavMesh* mesh = nullptr;
-    dtNavMeshQuery* query = nullptr;
-    ~DetourMesh() {
-        dtFreeNavMeshQuery(query);
-        dtFreeNavMesh(mesh);
-    }
-    // Takes a copy of the tile data.
-    bool Init(const unsigned char* bytes, int size) {
-        auto* data = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
-        std::memcpy(data, bytes, size);
-        mesh = dtAllocNavMesh();
-        if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
-            dtFree(data);
-            return false;
-        }
-        query = dtAllocNavMeshQuery();
-        return !dtStatusFailed(query->init(mesh, 256));
-    }
-};
 
 // A 60 x 60 m ground of jittered quads and triangles on gentle slopes (within climb of each
 // other), a long thin hexagon a little above it, a deck 4 m up over a corner, and some polygons
@@ -110,37 +87,6 @@ void BuildUnevenMesh(DetourMesh* out) {
     dtFree(data);
 }
 
-// The tile data NavMesh::Shared wrote to its cache file for a field with a box and a ramp.
-void BuildRecastMesh(DetourMesh* out) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("quorrel-grid-test-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    engine::NavMesh::SetCacheDirectory(dir);
-    engine::NavMesh::ForgetShared();
-    engine::NavMeshGeometry g;
-    g.AddQuad({3, 0, -2}, 50, 44);
-    g.AddBox({0, 0.5f, 0}, {8, 1, 8});
-    g.AddBox({12, 0.2f, 9}, {5, 0.4f, 3});
-    std::string error;
-    const auto shared = engine::NavMesh::Shared(g.vertices, g.indices, engine::NavMeshBuildSettings{}, &error);
-    engine::NavMesh::SetCacheDirectory({});
-    engine::NavMesh::ForgetShared();
-    ASSERT_NE(shared, nullptr) << error;
-    std::vector<char> file;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        file.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    std::filesystem::remove_all(dir);
-    // magic, key size, data size, key, data, sum
-    ASSERT_GT(file.size(), 24u);
-    std::uint64_t sizes[2];
-    std::memcpy(sizes, file.data() + 8, sizeof sizes);
-    ASSERT_EQ(file.size(), 24 + sizes[0] + sizes[1] + 8);
-    ASSERT_TRUE(out->Init(reinterpret_cast<const unsigned char*>(file.data() + 24 + sizes[0]),
-                          static_cast<int>(sizes[1])));
-}
-
 // Points across and beyond the tile at many heights, and exactly on polygon corners and edges.
 std::vector<std::array<float, 3>> Probes(const dtNavMesh& mesh, int count) {
     const dtMeshTile* tile = mesh.getTile(0);
@@ -180,7 +126,8 @@ void ExpectSameAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
             ASSERT_FALSE(dtStatusFailed(m.query->queryPolygons(at.data(), ext, &filter, &detour)));
             dtPolyRef ref = 0xdead;
             float nearest[3] = {0, 0, 0};
-            if (!grid.Find(*m.query, filter, at.data(), &ref, nearest)) continue;
+            bool over = false;
+            if (!grid.Find(*m.query, filter, at.data(), &ref, nearest, &over)) continue;
             ++answered;
             SCOPED_TRACE(testing::Message() << "box " << ext[0] << " " << ext[1] << " " << ext[2] << " at " << at[0]
                                             << ", " << at[1] << ", " << at[2]);
@@ -188,6 +135,7 @@ void ExpectSameAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
             if (ref) {
                 ++found;
                 ASSERT_EQ(std::memcmp(nearest, detour.nearest(), sizeof nearest), 0);
+                ASSERT_EQ(over, detour.overPoly());
             }
         }
         // Only points beyond one box half-size off the tile go back to Detour.
@@ -205,8 +153,12 @@ TEST(NearestPolyGrid, AnswersAsDetourOnUnevenPolygonsWithAFilter) {
 }
 
 TEST(NearestPolyGrid, AnswersAsDetourOnARecastMesh) {
+    engine::NavMeshGeometry g;  // a field with a block and a low step
+    g.AddQuad({3, 0, -2}, 50, 44);
+    g.AddBox({0, 0.5f, 0}, {8, 1, 8});
+    g.AddBox({12, 0.2f, 9}, {5, 0.4f, 3});
     DetourMesh m;
-    BuildRecastMesh(&m);
+    engine::test::BuildRecastMesh(g, &m);
     dtQueryFilter filter;
     filter.setIncludeFlags(1);
     ExpectSameAsDetour(m, filter);
@@ -220,10 +172,11 @@ TEST(NearestPolyGrid, LeavesPointsOffTheGridToDetour) {
     engine::detail::NearestPolyGrid grid(*m.mesh, ext);
     dtPolyRef ref = 0;
     float nearest[3];
+    bool over = false;
     const float far[3] = {-100, 0, 10}, nan[3] = {NAN, 0, 10}, inside[3] = {10, 1, 20};
-    EXPECT_FALSE(grid.Find(*m.query, filter, far, &ref, nearest));
-    EXPECT_FALSE(grid.Find(*m.query, filter, nan, &ref, nearest));
-    EXPECT_TRUE(grid.Find(*m.query, filter, inside, &ref, nearest));
+    EXPECT_FALSE(grid.Find(*m.query, filter, far, &ref, nearest, &over));
+    EXPECT_FALSE(grid.Find(*m.query, filter, nan, &ref, nearest, &over));
+    EXPECT_TRUE(grid.Find(*m.query, filter, inside, &ref, nearest, &over));
     EXPECT_NE(ref, 0u);
 }
 

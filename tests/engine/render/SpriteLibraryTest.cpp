@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/SceneLoader.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/render/SpriteRenderer.h"
@@ -78,6 +81,55 @@ TEST_F(SpriteLibraryTest, ScenesSetRendererAndImageSprites) {
     auto bad = engine::Json::parse(R"({"objects": [{"name": "F", "components": [{"type": "SpriteRenderer", "sprite": "../x.png"}]}]})");
     EXPECT_FALSE(engine::SceneLoader::LoadJson(engine, bad, "S", "S.scene.json", &error));
     EXPECT_NE(error.find("object 'F': component 'SpriteRenderer', field 'sprite': a sprite file may not leave"), std::string::npos) << error;
+}
+
+// Pictures decoded once are handed to later reads of the same file only while it holds the same
+// bytes: a file rewritten between two reads (here, a new art folder at the same place) gives what
+// it holds now, and a picture turned bad fails as it would have the first time.
+TEST_F(SpriteLibraryTest, AFileReadAgainGivesWhatItHoldsNow) {
+    namespace fs = std::filesystem;
+    const fs::path art = lib().directory();
+    const fs::path dir = fs::path(testing::TempDir()) / "quorrel-sprite-pictures";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string error;
+    auto pixelsOf = [&](const char* file) {
+        auto s = lib().Load(file, {0.5f, 0.5f}, 100.f, &error);
+        EXPECT_TRUE(s) << error;
+        return s ? s->texture()->data() : std::vector<std::uint8_t>();
+    };
+    const auto idle0 = pixelsOf("Characters/Player1/Idle_0.png");
+    const auto idle1 = pixelsOf("Characters/Player1/Idle_1.png");
+    const auto ball = pixelsOf("Field/Ball.png");
+    ASSERT_NE(idle0, idle1);
+    const struct {
+        const char* from;  // copied to Frame.png; null: bytes that are no picture
+        const std::vector<std::uint8_t>* pixels;
+    } cases[] = {
+        {"Characters/Player1/Idle_0.png", &idle0}, {"Characters/Player1/Idle_1.png", &idle1},
+        {"Field/Ball.png", &ball},                 {nullptr, nullptr},
+        {"Characters/Player1/Idle_0.png", &idle0}, {"Characters/Player1/Idle_0.png", &idle0},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(testing::Message() << "case " << i);
+        fs::remove(dir / "Frame.png");
+        if (cases[i].from)
+            fs::copy_file(art / cases[i].from, dir / "Frame.png");
+        else
+            std::ofstream(dir / "Frame.png", std::ios::binary) << "\x89PNG\r\n\x1a\n not a picture";
+        lib().SetDirectory(dir);
+        error.clear();
+        auto sprite = lib().Load("Frame.png", {0.5f, 0.5f}, 100.f, &error);
+        if (!cases[i].pixels) {
+            EXPECT_FALSE(sprite);
+            EXPECT_EQ(error, "cannot read image \"" + (dir / "Frame.png").string() + "\"");
+        } else {
+            ASSERT_TRUE(sprite) << error;
+            EXPECT_EQ(sprite->texture()->data(), *cases[i].pixels);
+        }
+        lib().SetDirectory(art);
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

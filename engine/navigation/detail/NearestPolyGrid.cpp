@@ -41,6 +41,11 @@ NearestPolyGrid::NearestPolyGrid(const dtNavMesh& mesh, const float* halfExtents
         if (!std::isfinite(h.bmin[i]) || !std::isfinite(h.bmax[i]) || h.bmax[i] < h.bmin[i]) return;
     if (!(h.bvQuantFactor > 0.0f) || !std::isfinite(h.bvQuantFactor)) return;
     std::memcpy(extents_, halfExtents, sizeof extents_);
+    const dtNavMeshParams& params = *mesh.getParams();
+    tileOrigin_[0] = params.orig[0];
+    tileOrigin_[1] = params.orig[2];
+    tileSize_[0] = params.tileWidth;
+    tileSize_[1] = params.tileHeight;
 
     polyBounds_.assign(static_cast<std::size_t>(h.polyCount) * 4, 0.0f);
     for (int i = 0; i < h.polyCount; ++i) {
@@ -172,9 +177,11 @@ bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& fil
     dtVsub(bmin, center, extents_);
     dtVadd(bmax, center, extents_);
     const dtMeshHeader& h = *tile_->header;
-    int minx, miny, maxx, maxy;
-    mesh_.calcTileLoc(bmin, &minx, &miny);
-    mesh_.calcTileLoc(bmax, &maxx, &maxy);
+    // dtNavMesh::calcTileLoc, without the call.
+    const int minx = static_cast<int>(std::floor((bmin[0] - tileOrigin_[0]) / tileSize_[0]));
+    const int miny = static_cast<int>(std::floor((bmin[2] - tileOrigin_[1]) / tileSize_[1]));
+    const int maxx = static_cast<int>(std::floor((bmax[0] - tileOrigin_[0]) / tileSize_[0]));
+    const int maxy = static_cast<int>(std::floor((bmax[2] - tileOrigin_[1]) / tileSize_[1]));
     *ref = 0;
     *overPoly = false;
     if (h.x < minx || h.x > maxx || h.y < miny || h.y > maxy) return true;

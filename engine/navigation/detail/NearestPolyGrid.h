@@ -40,6 +40,7 @@ private:
     const dtNavMesh& mesh_;
     const dtMeshTile* tile_ = nullptr;
     float extents_[3] = {0, 0, 0};
+    float tileOrigin_[2] = {0, 0}, tileSize_[2] = {1, 1};  // the mesh's tile layout, x and z
     float origin_[2] = {0, 0};  // grid corner, x and z
     float cellSize_ = 1.0f;
     int columns_ = 0, rows_ = 0;

@@ -5,6 +5,7 @@
 #include <DetourNavMeshBuilder.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -120,9 +121,30 @@ std::vector<std::array<float, 3>> Probes(const dtNavMesh& mesh, int count) {
 }
 
 void ExpectSameAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
-    const float extents[][3] = {{2, 50, 2}, {0.5f, 0.5f, 0.5f}, {3, 0.2f, 1}};
-    const auto probes = Probes(*m.mesh, 12000);
+    const float extents[][3] = {{2, 50, 2}, {0.5f, 0.5f, 0.5f}, {3.3f, 0.2f, 1.1f}};
+    const auto spread = Probes(*m.mesh, 12000);
+    const dtNavMesh& mesh = *m.mesh;
+    const dtMeshHeader& h = *mesh.getTile(0)->header;
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     for (const auto& ext : extents) {
+        // And boxes that just touch the tile's sides from outside, just overlap them, or just miss.
+        auto probes = spread;
+        for (int n = 0; n < 800; ++n) {
+            const int side = n % 4;
+            const int axis = side < 2 ? 0 : 2, other = 2 - axis;
+            float edge = side % 2 == 0 ? h.bmin[axis] - ext[axis] : h.bmax[axis] + ext[axis];
+            const float middle = h.bmin[axis] + 0.5f * (h.bmax[axis] - h.bmin[axis]);
+            if (n % 8 >= 6)
+                edge += (edge < middle ? -1.0f : 1.0f) * unit(rng) * 0.5f;
+            else if (n % 8 >= 4)
+                edge = std::nextafter(edge, middle);
+            std::array<float, 3> at;
+            at[axis] = edge;
+            at[other] = h.bmin[other] + unit(rng) * (h.bmax[other] - h.bmin[other]);
+            at[1] = h.bmin[1] + unit(rng) * (h.bmax[1] - h.bmin[1]);
+            probes.push_back(at);
+        }
         engine::detail::NearestPolyGrid grid(*m.mesh, ext);
         ASSERT_FALSE(grid.empty());
         int answered = 0, found = 0;

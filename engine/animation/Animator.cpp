@@ -140,23 +140,14 @@ void Animator::ShowCurrentFrame() {
                    std::memcmp(&g.pivot, &pivot, sizeof pivot) == 0 &&
                    std::memcmp(&g.pixelsPerUnit, &pixelsPerUnit, sizeof pixelsPerUnit) == 0 && g.file == frame;
         };
-        // At most one entry a frame, so where the search starts changes nothing but its length.
-        const std::size_t n = given_.size();
-        std::size_t found = n;
-        for (std::size_t k = 0, j = givenNext_ < n ? givenNext_ : 0; k < n; ++k, j = j + 1 < n ? j + 1 : 0)
-            if (same(given_[j])) {
-                found = j;
-                break;
-            }
-        if (found < n) {
-            sprite = given_[found].sprite;
-            givenNext_ = found + 1;
+        auto it = std::find_if(given_.begin(), given_.end(), same);
+        if (it != given_.end()) {
+            sprite = it->sprite;
         } else {
             sprite = library->Load(frame, pivot, pixelsPerUnit, &error);
             if (sprite) {
                 std::erase_if(given_, [&](const GivenSprite& g) { return g.frame == &frame; });
                 given_.push_back({&frame, frame, pivot, pixelsPerUnit, library, library->generation(), sprite});
-                givenNext_ = given_.size();
             }
         }
     }

@@ -142,7 +142,6 @@ private:
         std::shared_ptr<Sprite> sprite;
     };
     std::vector<GivenSprite> given_;
-    std::size_t givenNext_ = 0;  // where to look first: clips show their frames in turn
     AnimationSystem* system_ = nullptr;
 };
 

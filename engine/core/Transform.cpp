@@ -11,13 +11,26 @@ void Transform::Touch() {
     ++poseVersion_;
     ++positionVersion_;
     worldCached_ = 0;
-    for (Transform* c : children_) c->Touch();
+    TouchChildren();
 }
 
 void Transform::TouchOwnTurnOrScale(bool rotationChanged) {
     ++poseVersion_;
     if (rotationChanged) worldCached_ &= static_cast<unsigned char>(~kRotationCached);
-    for (Transform* c : children_) c->Touch();
+    TouchChildren();
+}
+
+void Transform::TouchChildren() {
+    // Most children are leaves (a figure's hand and markers): touched here without a call.
+    for (Transform* c : children_) {
+        if (!c->children_.empty()) {
+            c->Touch();
+            continue;
+        }
+        ++c->poseVersion_;
+        ++c->positionVersion_;
+        c->worldCached_ = 0;
+    }
 }
 
 namespace {

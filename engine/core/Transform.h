@@ -74,6 +74,7 @@ private:
     // A write of this transform's own rotation or scale: its world position stays, and so does its
     // world rotation when the local rotation came out bitwise the same.
     void TouchOwnTurnOrScale(bool rotationChanged);
+    void TouchChildren();
     void DropWorldPose();
     Vector3 CachePosition() const;
     Quaternion CacheRotation() const;

@@ -51,17 +51,10 @@ void PathFollower::ResetPath() {
     velocity_ = glm::vec3(0.0f);
 }
 
-void PathFollower::setMaxSpeed(float metresPerSecond) {
-    maxSpeed_ = std::isfinite(metresPerSecond) ? std::max(0.0f, metresPerSecond) : 0.0f;
-    if (speed_ > maxSpeed_) {
-        speed_ = maxSpeed_;
-        const float v = glm::length(velocity_);
-        if (v > 0.0f) velocity_ *= maxSpeed_ / v;
-    }
-}
-
-void PathFollower::setAcceleration(float metresPerSecond2) {
-    acceleration_ = std::isfinite(metresPerSecond2) ? std::max(0.0f, metresPerSecond2) : 0.0f;
+void PathFollower::CapSpeed() {
+    speed_ = maxSpeed_;
+    const float v = glm::length(velocity_);
+    if (v > 0.0f) velocity_ *= maxSpeed_ / v;
 }
 
 float PathFollower::remainingDistance() const {

@@ -2,6 +2,8 @@
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace engine {
@@ -31,9 +33,15 @@ public:
     void ResetPath();
 
     float maxSpeed() const { return maxSpeed_; }
-    void setMaxSpeed(float metresPerSecond);  // a lower cap slows the agent at once
+    // A lower cap slows the agent at once. Inline: agents set both every step.
+    void setMaxSpeed(float metresPerSecond) {
+        maxSpeed_ = std::isfinite(metresPerSecond) ? std::max(0.0f, metresPerSecond) : 0.0f;
+        if (speed_ > maxSpeed_) CapSpeed();
+    }
     float acceleration() const { return acceleration_; }
-    void setAcceleration(float metresPerSecond2);
+    void setAcceleration(float metresPerSecond2) {
+        acceleration_ = std::isfinite(metresPerSecond2) ? std::max(0.0f, metresPerSecond2) : 0.0f;
+    }
     bool isStopped() const { return isStopped_; }
     void setIsStopped(bool stopped) { isStopped_ = stopped; }  // halts in place, keeps the path
 
@@ -52,6 +60,8 @@ public:
     void Step(float dt);
 
 private:
+    void CapSpeed();
+
     const NavMesh* mesh_;
     glm::vec3 position_;
     glm::vec3 destination_;

@@ -3,6 +3,7 @@
 #include <DetourCommon.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -241,28 +242,56 @@ bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& fil
 float NearestPolyGrid::Measure(const NearestPolyQuery& rule, int poly, dtPolyRef ref, const float* center,
                                float* closest, bool* overPoly) const {
     const dtPoly& p = tile_->polys[poly];
-    if (poly < tile_->header->detailMeshCount && p.getType() == DT_POLYTYPE_GROUND &&
-        dtPointInPolygon(center, &polyVerts_[static_cast<std::size_t>(poly) * DT_VERTS_PER_POLYGON * 3], p.vertCount)) {
-        const dtPolyDetail& pd = tile_->detailMeshes[poly];
+    if (poly >= tile_->header->detailMeshCount || p.getType() != DT_POLYTYPE_GROUND)
+        return rule.Measure(tile_, ref, closest, overPoly);
+    const dtPolyDetail& pd = tile_->detailMeshes[poly];
+    auto vertex = [&](const unsigned char* t, int k) {
+        return t[k] < p.vertCount ? &tile_->verts[p.verts[t[k]] * 3]
+                                  : &tile_->detailVerts[(pd.vertBase + (t[k] - p.vertCount)) * 3];
+    };
+    if (dtPointInPolygon(center, &polyVerts_[static_cast<std::size_t>(poly) * DT_VERTS_PER_POLYGON * 3], p.vertCount)) {
         for (int j = 0; j < pd.triCount; ++j) {
             const float* b = &triBounds_[static_cast<std::size_t>(pd.triBase + j) * 4];
             if (center[0] < b[0] || center[0] > b[2] || center[2] < b[1] || center[2] > b[3]) continue;
             const unsigned char* t = &tile_->detailTris[(pd.triBase + j) * 4];
-            const float* v[3];
-            for (int k = 0; k < 3; ++k)
-                v[k] = t[k] < p.vertCount ? &tile_->verts[p.verts[t[k]] * 3]
-                                          : &tile_->detailVerts[(pd.vertBase + (t[k] - p.vertCount)) * 3];
             float h;
-            if (dtClosestHeightPointTriangle(center, v[0], v[1], v[2], h)) {
+            if (dtClosestHeightPointTriangle(center, vertex(t, 0), vertex(t, 1), vertex(t, 2), h)) {
                 dtVcopy(closest, center);
                 closest[1] = h;
                 *overPoly = true;
                 return rule.Distance(tile_, closest, true);
             }
         }
+        // On no triangle of it (an edge): Detour settles the height its own way.
+        return rule.Measure(tile_, ref, closest, overPoly);
     }
-    // Off the polygon, or on no triangle of it (an edge Detour settles its own way).
-    return rule.Measure(tile_, ref, closest, overPoly);
+    // Off the polygon: the nearest point on the detail edges along its boundary, first nearest
+    // in triangle and edge order.
+    float dmin = FLT_MAX, tmin = 0.0f;
+    const float* pmin = nullptr;
+    const float* pmax = nullptr;
+    constexpr int kAnyBoundaryEdge =
+        DT_DETAIL_EDGE_BOUNDARY | (DT_DETAIL_EDGE_BOUNDARY << 2) | (DT_DETAIL_EDGE_BOUNDARY << 4);
+    for (int i = 0; i < pd.triCount; ++i) {
+        const unsigned char* t = &tile_->detailTris[(pd.triBase + i) * 4];
+        if ((t[3] & kAnyBoundaryEdge) == 0) continue;
+        const float* v[3] = {vertex(t, 0), vertex(t, 1), vertex(t, 2)};
+        for (int k = 0, j = 2; k < 3; j = k++) {
+            if ((dtGetDetailTriEdgeFlags(t[3], j) & DT_DETAIL_EDGE_BOUNDARY) == 0) continue;
+            float s;
+            const float d = dtDistancePtSegSqr2D(center, v[j], v[k], s);
+            if (d < dmin) {
+                dmin = d;
+                tmin = s;
+                pmin = v[j];
+                pmax = v[k];
+            }
+        }
+    }
+    if (!pmin) return rule.Measure(tile_, ref, closest, overPoly);
+    dtVlerp(closest, pmin, pmax, tmin);
+    *overPoly = false;
+    return rule.Distance(tile_, closest, false);
 }
 
 }  // namespace engine::detail

@@ -69,8 +69,25 @@ class EngineDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    // Every step Bullet works out the box of every object again and hands it to the broadphase. A
+    // static object that has not moved gets the same box, and the broadphase then only moves it to
+    // the current stage; that is done here directly, to the same state. Anything else, or any
+    // doubt, goes through Bullet.
+    void updateAabbs() override;
+    void removeCollisionObject(btCollisionObject* object) override;
+
 protected:
     void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
+
+private:
+    struct StaticBox {
+        btTransform transform;
+        const btCollisionShape* shape = nullptr;
+        btVector3 min, max;
+        btScalar threshold = 0;
+    };
+    std::vector<std::pair<const btCollisionObject*, StaticBox>> staticBoxes_;
+    StaticBox* BoxOf(const btCollisionObject* object);
 };
 
 // Reaches the private Bullet side of bodies and colliders from the physics sources.

@@ -87,7 +87,8 @@ void BuildUnevenMesh(DetourMesh* out) {
     dtFree(data);
 }
 
-// Points across and beyond the tile at many heights, and exactly on polygon corners and edges.
+// Points across and beyond the tile at many heights, exactly on polygon corners and edges, and
+// just off corners (off the mesh there, the corner is the nearest point: a tie of two edges).
 std::vector<std::array<float, 3>> Probes(const dtNavMesh& mesh, int count) {
     const dtMeshTile* tile = mesh.getTile(0);
     const dtMeshHeader& h = *tile->header;
@@ -97,7 +98,7 @@ std::vector<std::array<float, 3>> Probes(const dtNavMesh& mesh, int count) {
     std::vector<std::array<float, 3>> out;
     while (static_cast<int>(out.size()) < count) {
         const float dy = offsets[out.size() % std::size(offsets)];
-        const int kind = static_cast<int>(out.size() % 4);
+        const int kind = static_cast<int>(out.size() % 5);
         if (kind < 2) {  // anywhere, up to 4 m beyond the tile
             out.push_back({h.bmin[0] - 4 + unit(rng) * (h.bmax[0] - h.bmin[0] + 8),
                            h.bmin[1] - 2 + unit(rng) * (h.bmax[1] - h.bmin[1] + 4) + dy,
@@ -108,6 +109,10 @@ std::vector<std::array<float, 3>> Probes(const dtNavMesh& mesh, int count) {
         const int k = static_cast<int>(unit(rng) * poly.vertCount) % poly.vertCount;
         const float* a = &tile->verts[poly.verts[k] * 3];
         const float* b = &tile->verts[poly.verts[(k + 1) % poly.vertCount] * 3];
+        if (kind == 4) {
+            out.push_back({a[0] + (unit(rng) - 0.5f), a[1] + dy, a[2] + (unit(rng) - 0.5f)});
+            continue;
+        }
         const float t = kind == 2 ? 0.0f : unit(rng);  // a corner, or somewhere on the edge
         out.push_back({a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t + dy, a[2] + (b[2] - a[2]) * t});
     }

@@ -46,6 +46,7 @@ void Animator::SetController(AnimatorController* controller) {
     } else {
         state_ = -1;
         current_ = nullptr;
+        plainLoop_ = false;
         time_ = 0.0;
         fresh_ = false;
         ++generation_;
@@ -55,6 +56,7 @@ void Animator::SetController(AnimatorController* controller) {
 void Animator::StartState(int state) {
     state_ = state;
     current_ = &playing_->state(state);
+    plainLoop_ = current_->loop && current_->events.empty();
     pending_ = -1;
     time_ = 0.0;
     fresh_ = true;

@@ -82,10 +82,8 @@ private:
     }
     // Most frames: a looping clip without events, already started, only moves on in time.
     bool AdvanceLoopWithoutEvents(float dt) {
-        if (controller_ != playing_ || !current_ || pending_ >= 0 || fresh_ || !(dt > 0.0f)) return false;
-        const AnimatorController::State& s = *current_;
-        if (!s.loop || !s.events.empty()) return false;
-        WrapLoopTime(s, dt);
+        if (!plainLoop_ || controller_ != playing_ || pending_ >= 0 || fresh_ || !(dt > 0.0f)) return false;
+        WrapLoopTime(*current_, dt);
         return true;
     }
     void WrapLoopTime(const AnimatorController::State& s, float dt) {
@@ -108,6 +106,7 @@ private:
     AnimatorController* playing_ = nullptr;     // the one the state below belongs to
     int state_ = -1;
     const AnimatorController::State* current_ = nullptr;  // playing_'s state state_, while there is one
+    bool plainLoop_ = false;                               // current_ loops and has no events
     int pending_ = -1;
     double time_ = 0.0;
     bool fresh_ = false;  // just started: the next evaluation fires time 0 and does not advance

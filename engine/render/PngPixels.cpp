@@ -31,32 +31,37 @@ inline int Paeth(int a, int b, int c) {
 }
 
 #if defined(__SSE2__)
+// One RGBA pixel in the low four 16-bit lanes, and back.
+__m128i LoadPixel(const unsigned char* at) {
+    std::int32_t v;
+    std::memcpy(&v, at, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+}
+void StorePixel(__m128i lanes, std::uint8_t* at) {
+    const std::int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes));
+    std::memcpy(at, &v, 4);
+}
+
 // A "Paeth" row of RGBA pixels, the four channels of a pixel at once in 16-bit lanes (the
 // differences reach +-510): the same predictor, ties broken the same way.
 void PaethRow4(const unsigned char* in, const std::uint8_t* prior, std::uint8_t* out, std::size_t width) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i low = _mm_set1_epi16(0xff);
-    auto load = [&](const unsigned char* at) {
-        std::int32_t v;
-        std::memcpy(&v, at, 4);
-        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
-    };
     auto pick = [](__m128i mask, __m128i yes, __m128i no) {
         return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
     };
     auto abs16 = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
     __m128i a = zero, c = zero;  // left of the row: zero
     for (std::size_t x = 0; x < width; ++x) {
-        const __m128i b = load(prior + x * 4);
-        const __m128i d = load(in + x * 4);
+        const __m128i b = LoadPixel(prior + x * 4);
+        const __m128i d = LoadPixel(in + x * 4);
         const __m128i toA = _mm_sub_epi16(b, c);  // p - a
         const __m128i toB = _mm_sub_epi16(a, c);  // p - b
         const __m128i pa = abs16(toA), pb = abs16(toB), pc = abs16(_mm_add_epi16(toA, toB));
         const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
         const __m128i nearest = pick(_mm_cmpeq_epi16(smallest, pa), a, pick(_mm_cmpeq_epi16(smallest, pb), b, c));
         a = _mm_and_si128(_mm_add_epi16(d, nearest), low);
-        const std::int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
-        std::memcpy(out + x * 4, &v, 4);
+        StorePixel(a, out + x * 4);
         c = b;
     }
 }
@@ -77,19 +82,13 @@ void SimpleRow4(int filter, bool first, const unsigned char* in, const std::uint
     }
     const __m128i zero = _mm_setzero_si128();
     const __m128i low = _mm_set1_epi16(0xff);
-    auto load = [&](const unsigned char* at) {
-        std::int32_t v;
-        std::memcpy(&v, at, 4);
-        return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
-    };
     __m128i a = zero;
     for (std::size_t x = 0; x < width; ++x) {
-        const __m128i d = load(in + x * 4);
+        const __m128i d = LoadPixel(in + x * 4);
         __m128i predicted = a;  // "Sub"
-        if (filter == 3) predicted = _mm_srli_epi16(_mm_add_epi16(first ? zero : load(prior + x * 4), a), 1);
+        if (filter == 3) predicted = _mm_srli_epi16(_mm_add_epi16(first ? zero : LoadPixel(prior + x * 4), a), 1);
         a = _mm_and_si128(_mm_add_epi16(d, predicted), low);
-        const std::int32_t v = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
-        std::memcpy(out + x * 4, &v, 4);
+        StorePixel(a, out + x * 4);
     }
 }
 #endif

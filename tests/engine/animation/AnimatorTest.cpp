@@ -78,6 +78,16 @@ protected:
         ASSERT_EQ(animator->CurrentStateName(), state);
         ASSERT_EQ(animator->stateTime(), 0.0f);
     }
+    // One looping second of two frames: the first half shows Idle_0, the second Idle_1.
+    std::unique_ptr<AnimatorController> StandingClip() {
+        std::string error;
+        auto c = AnimatorController::FromJson(Json::parse(R"({"defaultState": "Stand", "states": [
+            {"name": "Stand", "length": 1, "loop": true,
+             "frames": ["Characters/Player1/Idle_0.png", "Characters/Player1/Idle_1.png"]}]})"),
+                                              "Frames", "Frames.json", &error);
+        EXPECT_TRUE(c) << error;
+        return c;
+    }
     Trace Take() {
         Trace t;
         t.swap(trace);
@@ -291,11 +301,8 @@ TEST_F(AnimatorTest, FramesShowOnTheSpriteRendererAndABadFrameIsNamedOnce) {
 // read from the new folder.
 TEST_F(AnimatorTest, AFrameShownAgainAfterTheArtFolderMovesComesFromTheNewFolder) {
     std::string error;
-    auto c = AnimatorController::FromJson(Json::parse(R"({"defaultState": "Stand", "states": [
-        {"name": "Stand", "length": 1, "loop": true,
-         "frames": ["Characters/Player1/Idle_0.png", "Characters/Player1/Idle_1.png"]}]})"),
-                                          "Frames", "Frames.json", &error);
-    ASSERT_TRUE(c) << error;
+    auto c = StandingClip();
+    ASSERT_TRUE(c);
     auto& library = engine.Module<engine::SpriteLibrary>();
     const std::filesystem::path art = library.directory();
     auto* renderer = animator->gameObject()->AddComponent<engine::SpriteRenderer>();
@@ -329,11 +336,8 @@ TEST_F(AnimatorTest, AFrameShownAgainAfterTheArtFolderMovesComesFromTheNewFolder
 // a disabled one still takes them, a destroyed one hands over to the next.
 TEST_F(AnimatorTest, FramesFollowTheObjectsFirstUsableSpriteRenderer) {
     std::string error;
-    auto c = AnimatorController::FromJson(Json::parse(R"({"defaultState": "Stand", "states": [
-        {"name": "Stand", "length": 1, "loop": true,
-         "frames": ["Characters/Player1/Idle_0.png", "Characters/Player1/Idle_1.png"]}]})"),
-                                          "Frames", "Frames.json", &error);
-    ASSERT_TRUE(c) << error;
+    auto c = StandingClip();
+    ASSERT_TRUE(c);
     auto& library = engine.Module<engine::SpriteLibrary>();
     auto frame = [&](int i) {
         return library.Load(i ? "Characters/Player1/Idle_1.png" : "Characters/Player1/Idle_0.png", {0.5f, 0.5f}, 100.f,

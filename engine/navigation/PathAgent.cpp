@@ -44,9 +44,8 @@ void PathAgent::RememberPose() const {
     posePosition_ = transform()->position();
 }
 
-void PathAgent::FollowTransform() const {
+void PathAgent::TakeOverPosition() const {
     const Transform* t = transform();
-    if (t->positionVersion() == positionVersion_) return;
     const Vector3 p = t->position();
     if (glm::distance(p, posePosition_) > kOwnWriteTolerance) follower_.Warp(p);
     RememberPose();
@@ -89,26 +88,6 @@ void PathAgent::SetAcceleration(float metresPerSecond2) {
 void PathAgent::SetIsStopped(bool stopped) {
     isStopped_ = stopped;
     follower_.setIsStopped(stopped);
-}
-
-bool PathAgent::hasPath() const {
-    FollowTransform();
-    return follower_.hasPath();
-}
-
-float PathAgent::remainingDistance() const {
-    FollowTransform();
-    return follower_.remainingDistance();
-}
-
-Vector3 PathAgent::velocity() const {
-    FollowTransform();
-    return follower_.velocity();
-}
-
-Vector3 PathAgent::steeringTarget() const {
-    FollowTransform();
-    return follower_.steeringTarget();
 }
 
 bool PathAgent::isOnNavMesh() const { return follower_.navMesh() != nullptr; }

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
+#include "engine/core/Transform.h"
 #include "engine/navigation/PathFollower.h"
 
 namespace engine {
@@ -38,10 +39,23 @@ public:
     void SetIsStopped(bool stopped);  // halts in place and keeps the path
 
     bool pathPending() const { return false; }
-    bool hasPath() const;  // false once the end is reached
-    float remainingDistance() const;  // path length left; 0 without a path
-    Vector3 velocity() const;
-    Vector3 steeringTarget() const;  // the corner walked to; the position without a path
+    // Asked by every figure every frame, so kept inline.
+    bool hasPath() const {  // false once the end is reached
+        FollowTransform();
+        return follower_.hasPath();
+    }
+    float remainingDistance() const {  // path length left; 0 without a path
+        FollowTransform();
+        return follower_.remainingDistance();
+    }
+    Vector3 velocity() const {
+        FollowTransform();
+        return follower_.velocity();
+    }
+    Vector3 steeringTarget() const {  // the corner walked to; the position without a path
+        FollowTransform();
+        return follower_.steeringTarget();
+    }
     bool isOnNavMesh() const;
 
     void OnEnable() override;
@@ -52,7 +66,10 @@ private:
     void AttachMesh(NavigationWorld* world, const NavMesh* mesh);
     void Step(float dt);
     // Takes over a position someone else wrote to the transform.
-    void FollowTransform() const;
+    void FollowTransform() const {
+        if (transform()->positionVersion() != positionVersion_) TakeOverPosition();
+    }
+    void TakeOverPosition() const;
     void RememberPose() const;
 
     float speed_ = 3.5f;

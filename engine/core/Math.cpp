@@ -24,17 +24,6 @@ bool Approximately(float a, float b) {
            std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 8.f * std::numeric_limits<float>::denorm_min());
 }
 
-float Magnitude(const Vector3& v) { return std::sqrt(glm::dot(v, v)); }
-float Magnitude(const Vector2& v) { return std::sqrt(glm::dot(v, v)); }
-
-Vector3 Normalized(const Vector3& v) {
-    const float m = Magnitude(v);
-    return m > NormalizeEpsilon ? v / m : Vector3(0.f);
-}
-Vector2 Normalized(const Vector2& v) {
-    const float m = Magnitude(v);
-    return m > NormalizeEpsilon ? v / m : Vector2(0.f);
-}
 float Distance(const Vector3& a, const Vector3& b) { return Magnitude(a - b); }
 float Distance(const Vector2& a, const Vector2& b) { return Magnitude(a - b); }
 

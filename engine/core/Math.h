@@ -5,6 +5,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/norm.hpp>
 
+#include <cmath>
 #include <string>
 
 namespace engine {
@@ -49,11 +50,18 @@ float InverseLerp(float a, float b, float v);
 // Difference below the larger of 1e-6 times the larger magnitude and 8 times the smallest float.
 bool Approximately(float a, float b);
 
-float Magnitude(const Vector3& v);
-float Magnitude(const Vector2& v);
+// Inline: figures ask for these every frame.
+inline float Magnitude(const Vector3& v) { return std::sqrt(glm::dot(v, v)); }
+inline float Magnitude(const Vector2& v) { return std::sqrt(glm::dot(v, v)); }
 // Unit vector, or zero when the length is NormalizeEpsilon or less (never NaN).
-Vector3 Normalized(const Vector3& v);
-Vector2 Normalized(const Vector2& v);
+inline Vector3 Normalized(const Vector3& v) {
+    const float m = Magnitude(v);
+    return m > NormalizeEpsilon ? v / m : Vector3(0.f);
+}
+inline Vector2 Normalized(const Vector2& v) {
+    const float m = Magnitude(v);
+    return m > NormalizeEpsilon ? v / m : Vector2(0.f);
+}
 float Distance(const Vector3& a, const Vector3& b);
 float Distance(const Vector2& a, const Vector2& b);
 Vector3 ClampMagnitude(const Vector3& v, float maxLength);

@@ -173,11 +173,11 @@ bool PngPixels::DecodePlain(std::string_view png, PngPixels* out) {
     const int channels = color == 6 ? 4 : 3;
     // The data chunks, up to the end chunk; any other chunk the pixels could depend on is left to
     // the general decoder.
-    struct Piece {
+    struct DataSpan {
         const unsigned char* at;
         std::uint32_t length;
     };
-    std::vector<Piece> data;
+    std::vector<DataSpan> data;
     std::size_t at = 8 + 25;
     for (;;) {
         if (size - at < 12) return false;
@@ -196,7 +196,7 @@ bool PngPixels::DecodePlain(std::string_view png, PngPixels* out) {
 
     // The same inflating as the general decoder, on the same bytes.
     std::string joined;
-    for (const Piece& piece : data) joined.append(reinterpret_cast<const char*>(piece.at), piece.length);
+    for (const DataSpan& span : data) joined.append(reinterpret_cast<const char*>(span.at), span.length);
     const std::size_t rawLength = (static_cast<std::size_t>(w) * channels + 1) * h;
     int inflated = 0;
     std::unique_ptr<char, decltype(&stbi_image_free)> raw(

@@ -106,8 +106,8 @@ int PaethOf(int a, int b, int c) {
 }
 
 // A PNG of the pixels written with the given filter for each row (5: each row its own), stored
-// blocks of `block` bytes and IDAT chunks of at most `piece` bytes, an ancillary chunk in between.
-std::string Encode(const Bytes& rgba, int w, int h, bool alpha, int filter, std::size_t block, std::size_t piece) {
+// blocks of `block` bytes and IDAT chunks of at most `chunkBytes` bytes, an ancillary chunk in between.
+std::string Encode(const Bytes& rgba, int w, int h, bool alpha, int filter, std::size_t block, std::size_t chunkBytes) {
     const int n = alpha ? 4 : 3;
     const std::size_t row = static_cast<std::size_t>(w) * n;
     std::vector<std::uint8_t> pixels;
@@ -134,7 +134,7 @@ std::string Encode(const Bytes& rgba, int w, int h, bool alpha, int filter, std:
     ihdr += std::string{8, static_cast<char>(alpha ? 6 : 2), 0, 0, 0};
     Chunk(out, "IHDR", ihdr);
     Chunk(out, "tEXt", std::string("Comment\0made by the test", 24));
-    for (std::size_t at = 0; at < packed.size(); at += piece) Chunk(out, "IDAT", packed.substr(at, piece));
+    for (std::size_t at = 0; at < packed.size(); at += chunkBytes) Chunk(out, "IDAT", packed.substr(at, chunkBytes));
     Chunk(out, "IEND", "");
     return out;
 }
@@ -185,11 +185,11 @@ TEST(PngPixels, EveryFilterAndLayoutDecodesToTheGeneralDecodersPixels) {
             if (!alpha)
                 for (std::size_t i = 3; i < expected.size(); i += 4) expected[i] = 255;
             for (int filter = 0; filter <= 5; ++filter)
-                for (auto [block, piece] : {std::pair{std::size_t{65535}, std::size_t{1} << 20},
+                for (auto [block, chunkBytes] : {std::pair{std::size_t{65535}, std::size_t{1} << 20},
                                             {std::size_t{1000}, std::size_t{700}}, {std::size_t{77}, std::size_t{5}}}) {
-                    const std::string png = Encode(source.rgba, source.w, source.h, alpha, filter, block, piece);
+                    const std::string png = Encode(source.rgba, source.w, source.h, alpha, filter, block, chunkBytes);
                     const std::string what = source.name + (alpha ? " RGBA" : " RGB") + " filter " +
-                                             std::to_string(filter) + " pieces " + std::to_string(piece);
+                                             std::to_string(filter) + " chunks of " + std::to_string(chunkBytes);
                     PngPixels fast;
                     ASSERT_TRUE(PngPixels::DecodePlain(png, &fast)) << what;
                     EXPECT_TRUE(fast.rgba == expected) << what << ": not the pixels written";

@@ -1,6 +1,5 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "engine/physics/detail/PhysicsBackend.h"
@@ -29,17 +28,18 @@ void StageAppend(btDbvtProxy* item, btDbvtProxy*& list) {
 
 }  // namespace
 
-EngineDynamicsWorld::StaticBox* EngineDynamicsWorld::BoxOf(const btCollisionObject* object) {
-    for (auto& [o, box] : staticBoxes_)
-        if (o == object) return &box;
-    staticBoxes_.push_back({object, StaticBox{}});
-    return &staticBoxes_.back().second;
+EngineDynamicsWorld::StaticBox& EngineDynamicsWorld::BoxAt(int index, const btCollisionObject* object) {
+    // By the object's place in the world's list; a place taken over by another object starts empty.
+    if (static_cast<std::size_t>(index) >= staticBoxes_.size()) staticBoxes_.resize(static_cast<std::size_t>(index) + 1);
+    StaticBox& box = staticBoxes_[static_cast<std::size_t>(index)];
+    if (box.object != object) box = StaticBox{object};
+    return box;
 }
 
 void EngineDynamicsWorld::removeCollisionObject(btCollisionObject* object) {
-    staticBoxes_.erase(std::remove_if(staticBoxes_.begin(), staticBoxes_.end(),
-                                      [object](const auto& entry) { return entry.first == object; }),
-                       staticBoxes_.end());
+    // Forgotten at once: a later object may be made at the same address.
+    const int index = object->getWorldArrayIndex();
+    if (index >= 0 && static_cast<std::size_t>(index) < staticBoxes_.size()) staticBoxes_[static_cast<std::size_t>(index)] = StaticBox{};
     btDiscreteDynamicsWorld::removeCollisionObject(object);
 }
 
@@ -53,7 +53,7 @@ void EngineDynamicsWorld::updateAabbs() {
             updateSingleAabb(object);
             continue;
         }
-        StaticBox& box = *BoxOf(object);
+        StaticBox& box = BoxAt(i, object);
         // Unmoved, the same shape, and the broadphase still holding the box it was given last: the
         // box Bullet would work out is that box, the proxy's tree leaf already holds it, and all
         // the broadphase does is count the call and move the proxy to the current stage. A proxy

@@ -81,13 +81,14 @@ protected:
 
 private:
     struct StaticBox {
-        btTransform transform;
+        const btCollisionObject* object = nullptr;
         const btCollisionShape* shape = nullptr;
+        btTransform transform;
         btVector3 min, max;
         btScalar threshold = 0;
     };
-    std::vector<std::pair<const btCollisionObject*, StaticBox>> staticBoxes_;
-    StaticBox* BoxOf(const btCollisionObject* object);
+    std::vector<StaticBox> staticBoxes_;  // by world array index
+    StaticBox& BoxAt(int index, const btCollisionObject* object);
 };
 
 // Reaches the private Bullet side of bodies and colliders from the physics sources.

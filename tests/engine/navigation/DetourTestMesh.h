@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
 
 #include <cstdint>
@@ -40,6 +41,37 @@ struct DetourMesh {
         return !dtStatusFailed(query->init(mesh, 256));
     }
 };
+
+// A hand-made tile: each polygon takes 2 * nvp slots (its vertices, then neighbours, unused ones
+// 0xffff), in voxels of 0.5 m x 0.1 m over the bounds, for an agent of the game's size.
+inline void BuildHandMesh(const std::vector<unsigned short>& verts, const std::vector<unsigned short>& polys,
+                          const std::vector<unsigned short>& flags, int nvp, const float (&bmin)[3],
+                          const float (&bmax)[3], DetourMesh* out) {
+    const int polyCount = static_cast<int>(flags.size());
+    std::vector<unsigned char> areas(polyCount, 0);
+    dtNavMeshCreateParams p;
+    std::memset(&p, 0, sizeof p);
+    p.verts = verts.data();
+    p.vertCount = static_cast<int>(verts.size() / 3);
+    p.polys = polys.data();
+    p.polyFlags = flags.data();
+    p.polyAreas = areas.data();
+    p.polyCount = polyCount;
+    p.nvp = nvp;
+    p.walkableHeight = 1.8f;
+    p.walkableRadius = 0.3f;
+    p.walkableClimb = 0.4f;
+    std::memcpy(p.bmin, bmin, sizeof p.bmin);
+    std::memcpy(p.bmax, bmax, sizeof p.bmax);
+    p.cs = 0.5f;
+    p.ch = 0.1f;
+    p.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    ASSERT_TRUE(dtCreateNavMeshData(&p, &data, &size));
+    ASSERT_TRUE(out->Init(data, size));
+    dtFree(data);
+}
 
 // The tile data NavMesh::Shared wrote to its cache file for this geometry; the NavMesh in *made.
 inline void BuildRecastMesh(const engine::NavMeshGeometry& g, DetourMesh* out,

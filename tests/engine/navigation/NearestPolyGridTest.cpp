@@ -2,8 +2,6 @@
 // bit (polygon and point), on a hand-made mesh of uneven polygons and on a mesh Recast built.
 #include <gtest/gtest.h>
 
-#include <DetourNavMeshBuilder.h>
-
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -16,6 +14,7 @@
 
 namespace {
 
+using engine::test::BuildHandMesh;
 using engine::test::DetourMesh;
 
 constexpr int kNvp = 6;
@@ -62,30 +61,7 @@ void BuildUnevenMesh(DetourMesh* out) {
     const unsigned short d0 = vertex(0, 50, 0), d1 = vertex(0, 50, 40), d2 = vertex(40, 50, 40), d3 = vertex(40, 50, 0);
     poly({d0, d1, d2, d3});
 
-    const int polyCount = static_cast<int>(flags.size());
-    std::vector<unsigned char> areas(polyCount, 0);
-    dtNavMeshCreateParams p;
-    std::memset(&p, 0, sizeof p);
-    p.verts = verts.data();
-    p.vertCount = static_cast<int>(verts.size() / 3);
-    p.polys = polys.data();
-    p.polyFlags = flags.data();
-    p.polyAreas = areas.data();
-    p.polyCount = polyCount;
-    p.nvp = kNvp;
-    p.walkableHeight = 1.8f;
-    p.walkableRadius = 0.3f;
-    p.walkableClimb = 0.4f;
-    p.bmin[0] = -7.3f, p.bmin[1] = -1.0f, p.bmin[2] = 3.1f;
-    p.bmax[0] = 52.7f, p.bmax[1] = 5.0f, p.bmax[2] = 63.1f;
-    p.cs = 0.5f;
-    p.ch = 0.1f;
-    p.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int size = 0;
-    ASSERT_TRUE(dtCreateNavMeshData(&p, &data, &size));
-    ASSERT_TRUE(out->Init(data, size));
-    dtFree(data);
+    BuildHandMesh(verts, polys, flags, kNvp, {-7.3f, -1.0f, 3.1f}, {52.7f, 5.0f, 63.1f}, out);
 }
 
 // Points across and beyond the tile at many heights, exactly on polygon corners and edges, and

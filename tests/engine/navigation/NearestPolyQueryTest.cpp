@@ -2,12 +2,11 @@
 // mesh with stacked floors: the same polygon and the same point, bit for bit, for every probe.
 #include <gtest/gtest.h>
 
-#include <DetourNavMeshBuilder.h>
-
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "DetourTestMesh.h"
 #include "engine/navigation/detail/NearestPolyQuery.h"
 
 namespace {
@@ -35,42 +34,13 @@ protected:
             for (unsigned short j = 0; j < 4; ++j) quad(static_cast<unsigned short>(i * 4), static_cast<unsigned short>(j * 4), 4, 10);
         quad(2, 2, 6, 13);
         quad(6, 6, 5, 25);
-        const int polyCount = static_cast<int>(polys.size() / (2 * kNvp));
-        std::vector<unsigned short> flags(polyCount, 1);
-        std::vector<unsigned char> areas(polyCount, 0);
-
-        dtNavMeshCreateParams p;
-        std::memset(&p, 0, sizeof p);
-        p.verts = verts.data();
-        p.vertCount = static_cast<int>(verts.size() / 3);
-        p.polys = polys.data();
-        p.polyFlags = flags.data();
-        p.polyAreas = areas.data();
-        p.polyCount = polyCount;
-        p.nvp = kNvp;
-        p.walkableHeight = 1.8f;
-        p.walkableRadius = 0.3f;
-        p.walkableClimb = 0.4f;
-        p.bmin[0] = 0, p.bmin[1] = -1, p.bmin[2] = 0;
-        p.bmax[0] = 8, p.bmax[1] = 3, p.bmax[2] = 8;
-        p.cs = 0.5f;
-        p.ch = 0.1f;
-        p.buildBvTree = true;
-        unsigned char* data = nullptr;
-        int size = 0;
-        ASSERT_TRUE(dtCreateNavMeshData(&p, &data, &size));
-        mesh_ = dtAllocNavMesh();
-        ASSERT_FALSE(dtStatusFailed(mesh_->init(data, size, DT_TILE_FREE_DATA)));
-        query_ = dtAllocNavMeshQuery();
-        ASSERT_FALSE(dtStatusFailed(query_->init(mesh_, 256)));
+        const std::vector<unsigned short> flags(polys.size() / (2 * kNvp), 1);
+        engine::test::BuildHandMesh(verts, polys, flags, kNvp, {0, -1, 0}, {8, 3, 8}, &detour_);
+        query_ = detour_.query;
         filter_.setIncludeFlags(1);
     }
-    void TearDown() override {
-        dtFreeNavMeshQuery(query_);
-        dtFreeNavMesh(mesh_);
-    }
 
-    dtNavMesh* mesh_ = nullptr;
+    engine::test::DetourMesh detour_;
     dtNavMeshQuery* query_ = nullptr;
     dtQueryFilter filter_;
 };

@@ -81,14 +81,16 @@ protected:
 
 private:
     struct StaticBox {
-        const btCollisionObject* object = nullptr;
+        const btCollisionObject* object = nullptr;  // none: the place was never filled or was emptied
         const btCollisionShape* shape = nullptr;
-        btTransform transform;
-        btVector3 min, max;
+        btTransform transform = btTransform::getIdentity();
+        btVector3 min{0, 0, 0}, max{0, 0, 0};
         btScalar threshold = 0;
     };
     std::vector<StaticBox> staticBoxes_;  // by world array index
-    StaticBox& BoxAt(int index, const btCollisionObject* object);
+    // The broadphase as the Bullet type the short way needs, worked out again only when it changes.
+    const btBroadphaseInterface* castFrom_ = nullptr;
+    btDbvtBroadphase* dbvt_ = nullptr;
 };
 
 // Reaches the private Bullet side of bodies and colliders from the physics sources.

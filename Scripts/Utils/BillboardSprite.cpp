@@ -16,19 +16,21 @@ void BillboardSprite::Awake() { _mainCamera = engine::Camera::Main(); }
 void BillboardSprite::LateUpdate() {
     const engine::Camera* camera = _mainCamera.get();
     if (!camera) return;
-    const engine::Vector3 toCamera = camera->transform()->position() - transform()->position();
+    engine::Transform* t = transform();
+    const engine::Vector3 toCamera = camera->transform()->position() - t->position();
     // At the camera's own place there is nothing to face. Straight above or below is fine: the
     // look rotation picks another up hint there.
     if (toCamera.x * toCamera.x + toCamera.y * toCamera.y + toCamera.z * toCamera.z == 0.f) return;
-    const engine::Quaternion current = transform()->rotation();
-    if (!turned_ || std::memcmp(&toCamera, &turnedFor_, sizeof toCamera) != 0 ||
-        std::memcmp(&current, &turnedFrom_, sizeof current) != 0) {
-        turn_ = engine::Math::LookRotation(engine::Math::Normalized(toCamera), engine::Math::Up, current);
-        turnedFor_ = toCamera;
-        turnedFrom_ = current;
-        turned_ = true;
+    // The turn follows from the direction alone, except for one too short to normalize, where the
+    // current rotation stays: only then is the current rotation read, and the turn not kept.
+    if (!turned_ || std::memcmp(&toCamera, &turnedFor_, sizeof toCamera) != 0) {
+        turned_ = engine::Math::TryLookRotation(engine::Math::Normalized(toCamera), engine::Math::Up, &turn_);
+        if (turned_)
+            turnedFor_ = toCamera;
+        else
+            turn_ = t->rotation();
     }
-    transform()->SetRotation(turn_);
+    t->SetRotation(turn_);
 }
 
 void BillboardSprite::OnDisable() { transform()->SetRotation(engine::Quaternion(1, 0, 0, 0)); }

@@ -18,11 +18,10 @@ public:
 private:
     // Found once at creation and kept for the object's life.
     engine::Ref<engine::Camera> _mainCamera;
-    // The last turn worked out, for the direction to the camera and the rotation it started from:
-    // a figure and camera holding still ask the same again (the rotation is still written).
+    // The last turn worked out and the direction to the camera it was for: a figure and camera
+    // holding still ask the same again (the rotation is still written).
     bool turned_ = false;
     engine::Vector3 turnedFor_{0.f};
-    engine::Quaternion turnedFrom_{1, 0, 0, 0};
     engine::Quaternion turn_{1, 0, 0, 0};
 };
 

@@ -75,9 +75,9 @@ Vector3 EulerAngles(const Quaternion& q) {
     return {wrap(x * Rad2Deg), wrap(y * Rad2Deg), wrap(z * Rad2Deg)};
 }
 
-Quaternion LookRotation(const Vector3& forward, const Vector3& up, const Quaternion& current) {
+bool TryLookRotation(const Vector3& forward, const Vector3& up, Quaternion* out) {
     const Vector3 f = Normalized(forward);
-    if (f == Vector3(0.f)) return current;
+    if (f == Vector3(0.f)) return false;
     Vector3 r = glm::cross(up, f);
     if (Magnitude(r) <= NormalizeEpsilon) {
         // Up hint parallel to forward: use another hint so the result is still a rotation.
@@ -87,7 +87,13 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up, const Quatern
     r = Normalized(r);
     const Vector3 u = glm::cross(f, r);
     glm::mat3 m(r, u, f);
-    return glm::normalize(glm::quat_cast(m));
+    *out = glm::normalize(glm::quat_cast(m));
+    return true;
+}
+
+Quaternion LookRotation(const Vector3& forward, const Vector3& up, const Quaternion& current) {
+    Quaternion q;
+    return TryLookRotation(forward, up, &q) ? q : current;
 }
 
 Vector3 Rotate(const Quaternion& q, const Vector3& v) { return q * v; }

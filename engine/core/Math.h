@@ -79,6 +79,8 @@ Vector3 EulerAngles(const Quaternion& q);
 // when `forward` is degenerate, and picks another up hint when they are parallel.
 Quaternion LookRotation(const Vector3& forward, const Vector3& up = Up,
                         const Quaternion& current = Quaternion(1, 0, 0, 0));
+// The same turn, written to `out`; false (and `out` left alone) where LookRotation would return `current`.
+bool TryLookRotation(const Vector3& forward, const Vector3& up, Quaternion* out);
 Vector3 Rotate(const Quaternion& q, const Vector3& v);
 }  // namespace Math
 

@@ -86,8 +86,17 @@ void Transform::SetRotation(const Quaternion& q) {
     } else {
         const Quaternion parentRotation = parent_->rotation();
         TurnMemo& m = turnMemo_;
-        if (!(m.valid && Same(m.in, q) && Same(m.parent, parentRotation)))
-            m = {q, parentRotation, glm::normalize(glm::inverse(parentRotation) * q), true};
+        if (!m.parentKnown || !Same(m.parent, parentRotation)) {
+            m.parent = parentRotation;
+            m.parentInverse = glm::inverse(parentRotation);
+            m.parentKnown = true;
+            m.turnKnown = false;
+        }
+        if (!m.turnKnown || !Same(m.in, q)) {
+            m.in = q;
+            m.out = glm::normalize(m.parentInverse * q);
+            m.turnKnown = true;
+        }
         localRotation_ = m.out;
     }
     TouchOwnTurnOrScale(!Same(before, localRotation_));

@@ -93,12 +93,15 @@ private:
     mutable Vector3 worldPosition_{0.f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
     // The last SetRotation under a parent: billboards often set the same world rotation again, and
-    // the same input under the same parent rotation gives the same local rotation.
+    // the same input under the same parent rotation gives the same local rotation. The parent's
+    // inverse is kept apart: the parent holds still far more often than the input does.
     struct TurnMemo {
         Quaternion in{0.f, 0.f, 0.f, 0.f};
         Quaternion parent{0.f, 0.f, 0.f, 0.f};
+        Quaternion parentInverse{0.f, 0.f, 0.f, 0.f};
         Quaternion out{0.f, 0.f, 0.f, 0.f};
-        bool valid = false;
+        bool parentKnown = false;
+        bool turnKnown = false;
     } turnMemo_;
 };
 

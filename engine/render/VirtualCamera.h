@@ -45,6 +45,10 @@ private:
     Vector3 followOffset_{0, 0, -10};
     float fieldOfView_ = 60.f;
     std::uint64_t raisedStamp_ = 0;
+    // The last look-at turn and the direction it was worked out for.
+    bool turned_ = false;
+    Vector3 turnedFor_{0.f};
+    Quaternion turn_{1, 0, 0, 0};
 };
 
 }  // namespace engine

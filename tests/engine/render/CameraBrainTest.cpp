@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Transform.h"
@@ -95,6 +98,32 @@ TEST_F(CameraBrainTest, FollowAndLookAtPlaceTheVirtualCamera) {
     target->transform()->SetPosition({-4, 2, 0});
     Frames(1);
     EXPECT_EQ(main->transform()->position(), Vector3(-4, 5, -6));
+}
+
+// Looking at a target that holds still, the camera keeps facing it whatever turned it in between;
+// a target at the camera's own place leaves whatever rotation it has.
+TEST_F(CameraBrainTest, LookAtTurnsBackAfterAnyOtherTurnAndKeepsItWithNoDirection) {
+    auto* target = scene().CreateGameObject("Aim");
+    target->transform()->SetPosition({0, 0, 10});
+    auto* v = Virtual("Hand", 1, {0, 0, 0});
+    v->SetLookAt(target->transform());
+    engine::Transform* t = v->transform();
+    Frames(1);
+    EXPECT_NEAR(glm::dot(t->forward(), Vector3(0, 0, 1)), 1.f, 1e-6f);
+    const engine::Quaternion facing = t->rotation();
+    t->SetRotation(engine::Math::Euler({0, 90, 0}));
+    Frames(1);
+    const engine::Quaternion again = t->rotation();
+    EXPECT_EQ(std::memcmp(&again, &facing, sizeof again), 0) << "turned back to the same rotation, bit for bit";
+
+    target->transform()->SetPosition({0, 0, 0});
+    const engine::Quaternion set = engine::Math::Euler({0, -45, 0});
+    for (int i = 0; i < 2; ++i) {
+        t->SetRotation(i == 0 ? set : engine::Math::Euler({30, 0, 0}));
+        const engine::Quaternion before = t->rotation();
+        Frames(1);
+        EXPECT_NEAR(std::fabs(glm::dot(t->rotation(), before)), 1.f, 1e-6f) << "no direction: rotation " << i << " stays";
+    }
 }
 
 TEST_F(CameraBrainTest, NoMainCameraOrNoVirtualCameraIsQuiet) {

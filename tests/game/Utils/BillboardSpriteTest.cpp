@@ -108,6 +108,25 @@ TEST_F(BillboardSpriteTest, AtTheCamerasOwnPlaceItKeepsTheRotation) {
     }
 }
 
+// A camera nearer than a direction can be worked out from: the rotation stays, and a rotation set
+// between frames stays too (no turn is kept for such a direction).
+TEST_F(BillboardSpriteTest, TooCloseToTheCameraItKeepsWhateverRotationItHas) {
+    BillboardSprite* s = MakeSprite({1, 2, 3});
+    cameraObject->transform()->SetPosition({1.000001f, 2, 3});
+    const Quaternion first = engine::Math::Euler({0, 40, 0});
+    s->transform()->SetRotation(first);
+    Frames(1);
+    ExpectNear(s->transform()->forward(), engine::Math::Rotate(first, Vector3(0, 0, 1)), "first rotation kept");
+    const Quaternion second = engine::Math::Euler({0, -70, 0});
+    s->transform()->SetRotation(second);
+    Frames(1);
+    ExpectNear(s->transform()->forward(), engine::Math::Rotate(second, Vector3(0, 0, 1)), "rotation set later kept");
+    // Moved away, it faces the camera again.
+    cameraObject->transform()->SetPosition({1, 2, 13});
+    Frames(1);
+    ExpectNear(s->transform()->forward(), {0, 0, 1}, "faces the camera again");
+}
+
 TEST_F(BillboardSpriteTest, KeepsItsCameraAndStopsWhenItIsDestroyed) {
     cameraObject->transform()->SetPosition({0, 0, 10});
     BillboardSprite* s = MakeSprite({0, 0, 0});

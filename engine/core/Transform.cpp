@@ -35,6 +35,9 @@ void Transform::TouchChildren() {
 
 namespace {
 bool Same(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Out of line, so the compiler does not start on it before it knows it is needed: most turns are
+// set under a parent that holds still.
+[[gnu::noipa]] Quaternion InverseOf(const Quaternion& q) { return glm::inverse(q); }
 }  // namespace
 
 void Transform::DropWorldPose() {
@@ -88,7 +91,7 @@ void Transform::SetRotation(const Quaternion& q) {
         TurnMemo& m = turnMemo_;
         if (!m.parentKnown || !Same(m.parent, parentRotation)) {
             m.parent = parentRotation;
-            m.parentInverse = glm::inverse(parentRotation);
+            m.parentInverse = InverseOf(parentRotation);
             m.parentKnown = true;
             m.turnKnown = false;
         }
@@ -117,7 +120,7 @@ Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     // A parent's rotation stays put while its children are moved about under it.
     if (!inverseKnown_ || !Same(inverseOf_, localRotation_)) {
         inverseOf_ = localRotation_;
-        inverse_ = glm::inverse(localRotation_);
+        inverse_ = InverseOf(localRotation_);
         inverseKnown_ = true;
     }
     const Vector3 r = inverse_ * q;

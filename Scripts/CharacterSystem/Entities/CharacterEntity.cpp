@@ -1,6 +1,7 @@
 #include "Scripts/CharacterSystem/Entities/CharacterEntity.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -207,10 +208,18 @@ float CharacterEntity::FacingXScale(float currentXScale, engine::Vector3 velocit
     return currentXScale;
 }
 
-float CharacterEntity::MovementYFor(bool agentHasPath, bool isStopped, float remaining, engine::Vector3 velocity) {
-    if (!agentHasPath || isStopped || remaining < kRunningRemaining) return 0.f;
+namespace {
+// The running rule for an agent with a path that is not stopped.
+inline float RunningDirection(float remaining, engine::Vector3 velocity) {
+    if (remaining < kRunningRemaining) return 0.f;
     if (engine::Math::Magnitude(velocity) < kRunningSpeed) return 0.f;
     return engine::Math::Normalized(velocity).z > kTowardsPlusZ ? 1.f : -1.f;
+}
+}  // namespace
+
+float CharacterEntity::MovementYFor(bool agentHasPath, bool isStopped, float remaining, engine::Vector3 velocity) {
+    if (!agentHasPath || isStopped) return 0.f;
+    return RunningDirection(remaining, velocity);
 }
 
 void CharacterEntity::UpdateMovementAnimation() {
@@ -229,32 +238,49 @@ void CharacterEntity::UpdateMovementAnimation() {
         scale.x = x;
         t->SetLocalScale(scale);
     }
-    if (agent)
-        ChangeMovementYAnimation(MovementYFor(agent->hasPath(), agent->isStopped(), agent->remainingDistance(), velocity));
-    else
-        ChangeMovementYAnimation(0.f);
+    // MovementYFor, with the path's length measured only when the rule looks at it.
+    float movementY = 0.f;
+    if (agent && agent->hasPath() && !agent->isStopped()) movementY = RunningDirection(agent->remainingDistance(), velocity);
+    ChangeMovementYAnimation(movementY);
 }
 
+namespace {
+// The state names as literals: the compare against the playing state's name has a size known
+// when compiled, so it needs no call.
+template <std::size_t N>
+bool IsState(const std::string& playing, const char (&state)[N]) {
+    return playing.size() == N - 1 && std::memcmp(playing.data(), state, N - 1) == 0;
+}
+}  // namespace
+
 void CharacterEntity::ChangeMovementYAnimation(float movementY) {
-    // Lines built in one buffer: they are written most frames while a figure runs.
-    auto say = [this](std::string_view what, std::string_view state) {
-        const std::string& who = name();
-        std::string line;
-        line.reserve(who.size() + what.size() + state.size());
-        line.append(who).append(what).append(state);
-        engine::Debug::Log(line);
-    };
-    std::string_view state = "Idle";
+    engine::Animator* anim;
     if (movementY == -1.f) {
-        state = "RunningDown";
+        anim = animator.get();
+        if (!anim || IsState(anim->CurrentStateName(), "RunningDown")) return;
+        SwitchMovementAnimation(*anim, "RunningDown");
     } else if (movementY == 1.f) {
-        state = "RunningUp";
-        say(": Activando animación RunningUp", {});
+        Say(": Activando animación RunningUp", {});
+        anim = animator.get();
+        if (!anim || IsState(anim->CurrentStateName(), "RunningUp")) return;
+        SwitchMovementAnimation(*anim, "RunningUp");
+    } else {
+        anim = animator.get();
+        if (!anim || IsState(anim->CurrentStateName(), "Idle")) return;
+        SwitchMovementAnimation(*anim, "Idle");
     }
-    engine::Animator* anim = animator.get();
-    if (!anim || anim->CurrentStateName() == state) return;
-    say(": Cambiando animación a ", state);
-    anim->Play(state);
+}
+
+void CharacterEntity::SwitchMovementAnimation(engine::Animator& anim, std::string_view state) {
+    Say(": Cambiando animación a ", state);
+    anim.Play(state);
+}
+
+void CharacterEntity::Say(std::string_view what, std::string_view state) {
+    // Built in the figure's own buffer: these lines are written most frames while a figure runs.
+    const std::string& who = name();
+    line_.assign(who).append(what).append(state);
+    engine::Debug::Log(line_);
 }
 
 void CharacterEntity::PlayAnimation(std::string_view animationName) {

@@ -112,6 +112,9 @@ private:
     void UpdatePlayerIndicator();
     void UpdateMovementAnimation();
     void UpdateDebugInfo();
+    void SwitchMovementAnimation(engine::Animator& anim, std::string_view state);
+    // Writes the figure's name, `what` and `state` as one log line.
+    void Say(std::string_view what, std::string_view state);
     void RegisterAnimationEvents();
 
     engine::Event<> onTossTriggered_;
@@ -157,6 +160,7 @@ private:
     engine::Ref<InputSystem::TouchHandler> touchHandler_;
 
     bool _isAnimationLocked = false;
+    std::string line_;  // the last log line of the running animations, its buffer reused
     // Not enabled: the role and controller are held but not entered, so no handler of theirs
     // sits on a shared channel; enabling enters them again, without a log line.
     bool asleep_ = true;

@@ -121,16 +121,18 @@ float AimingController::GetDistanceFromCrosshair() const {
     return std::isfinite(d) ? d : std::numeric_limits<float>::max();
 }
 
-std::string AimingController::GetAccuracyLevel() const {
-    const float d = GetDistanceFromCrosshair();
+std::string AimingController::GetAccuracyLevel() const { return std::string(AccuracyLevelAt(GetDistanceFromCrosshair())); }
+
+float AimingController::GetForceMultiplier() const { return ForceMultiplierAt(GetDistanceFromCrosshair()); }
+
+std::string_view AimingController::AccuracyLevelAt(float d) const {
     if (d <= perfectZoneRadius) return "PERFECTO";
     if (d <= goodZoneRadius) return "BUENO";
     if (d <= maxDistance) return "REGULAR";
     return "MALO";
 }
 
-float AimingController::GetForceMultiplier() const {
-    const float d = GetDistanceFromCrosshair();
+float AimingController::ForceMultiplierAt(float d) const {
     if (d >= maxDistance) return minForceMultiplier;
     const float closeness = 1.f - engine::Math::Clamp01(d / maxDistance);
     return minForceMultiplier + closeness * (maxForceMultiplier - minForceMultiplier);

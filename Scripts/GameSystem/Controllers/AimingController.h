@@ -2,6 +2,7 @@
 // The batting aim: a crosshair fixed on the screen, shown while the tossed ball rises and tinted
 // by how far the ball's projection is from it; that distance grades the swing.
 #include <string>
+#include <string_view>
 
 #include "Scripts/GameSystem/Enums/BallState.h"
 #include "Scripts/GameSystem/Interfaces/IBall.h"
@@ -20,6 +21,10 @@ public:
     float GetDistanceFromCrosshair() const;
     std::string GetAccuracyLevel() const;
     float GetForceMultiplier() const;
+    // The two grades of one distance from the crosshair (GetDistanceFromCrosshair): a read-out of
+    // both measures the distance once.
+    std::string_view AccuracyLevelAt(float distance) const;
+    float ForceMultiplierAt(float distance) const;
     engine::Vector2 GetCrosshairScreenPosition() const { return fixedCrosshairPosition; }
     void SetCrosshairPosition(engine::Vector2 newScreenPosition);
 

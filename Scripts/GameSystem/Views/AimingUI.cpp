@@ -33,15 +33,17 @@ void AimingUI::Start() {
 void AimingUI::Update() {
     Controllers::AimingController* aim = _aimingController.get();
     if (!aim) return;
+    // Both read-outs grade the same distance: measured once.
+    const float distance = aim->GetDistanceFromCrosshair();
     if (accuracyText) {
-        std::string level = aim->GetAccuracyLevel();
+        const std::string_view level = aim->AccuracyLevelAt(distance);
         if (level != shownLevel_) {
-            accuracyText_ = "Precisión: " + level;
-            shownLevel_ = std::move(level);
+            accuracyText_.assign("Precisión: ").append(level);
+            shownLevel_.assign(level);
         }
         accuracyText->SetText(accuracyText_);
     }
-    const float force = aim->GetForceMultiplier();
+    const float force = aim->ForceMultiplierAt(distance);
     if (forceMultiplierText) {
         if (!forceShown_ || std::memcmp(&force, &shownForce_, sizeof force) != 0) {
             forceText_ = "Fuerza: " + engine::FormatPercent(force, 0);

@@ -16,6 +16,7 @@
 #include "Scripts/CharacterSystem/Roles/OnBaseRole.h"
 #include "Scripts/CharacterSystem/Roles/OnBenchRole.h"
 #include "Scripts/CharacterSystem/Roles/RunnerRole.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/core/Math.h"
 #include "tests/game/CharacterSystem/FigureScene.h"
 
@@ -99,6 +100,7 @@ protected:
     std::vector<const ICharacterController*> controllersSeen;
     int rolesMade = 0;
     int destroyedRoles = 0;
+    std::unique_ptr<engine::AnimatorController> oddNames;  // outlives the figures' animators
 };
 
 // ---- facing and running rules at their bounds -------------------------------------------------------
@@ -176,6 +178,43 @@ TEST_F(CharacterEntityTest, RunningUpTwoFramesInARowAnnouncesTwiceAndPlaysOnce) 
     f->ChangeMovementYAnimation(-1.f);
     Frames(1);
     EXPECT_EQ(f.animator->CurrentStateName(), "RunningDown");
+}
+
+TEST_F(CharacterEntityTest, ARunningStateIsKeptOnlyUnderItsExactName) {
+    // Names one letter off, or one letter short, of the three the figure plays.
+    std::string error;
+    const auto names = engine::Json::parse(R"({"defaultState": "Idle", "states": [
+        {"name": "Idle", "length": 1, "loop": true}, {"name": "Idlf", "length": 1, "loop": true},
+        {"name": "Idl", "length": 1, "loop": true}, {"name": "RunningUp", "length": 1, "loop": true},
+        {"name": "RunningUq", "length": 1, "loop": true}, {"name": "RunningDown", "length": 1, "loop": true},
+        {"name": "RunningDowm", "length": 1, "loop": true}, {"name": "RunningDow", "length": 1, "loop": true}]})");
+    oddNames = engine::AnimatorController::FromJson(names, "OddNames", "OddNames.json", &error);
+    ASSERT_NE(oddNames, nullptr) << error;
+    Figure f = MakeFigure("Fig", {0.f, 0.f, 0.f}, {.agent = false});
+    f->SetEnabled(false);  // only the direct calls below choose a state
+    f.animator->SetController(oddNames.get());
+    const struct {
+        const char* playing;
+        float movementY;
+        const char* wanted;
+    } cases[] = {
+        {"Idle", 0.f, nullptr},          {"Idlf", 0.f, "Idle"},         {"Idl", 0.f, "Idle"},
+        {"RunningUp", 1.f, nullptr},     {"RunningUq", 1.f, "RunningUp"}, {"Idle", 1.f, "RunningUp"},
+        {"RunningDown", -1.f, nullptr},  {"RunningDowm", -1.f, "RunningDown"},
+        {"RunningDow", -1.f, "RunningDown"}, {"RunningUp", -1.f, "RunningDown"}, {"RunningDown", 0.f, "Idle"},
+    };
+    for (const auto& c : cases) {
+        f.animator->Play(c.playing);
+        Frames(1);
+        ASSERT_EQ(f.animator->CurrentStateName(), c.playing);
+        log.Clear();
+        f->ChangeMovementYAnimation(c.movementY);
+        Frames(1);
+        const std::string expected = c.wanted ? c.wanted : c.playing;
+        EXPECT_EQ(f.animator->CurrentStateName(), expected) << c.playing << " asked " << c.movementY;
+        EXPECT_EQ(log.Count("Fig: Cambiando animación a " + expected), c.wanted ? 1u : 0u) << c.playing;
+    }
+    f.animator->SetController(nullptr);
 }
 
 TEST_F(CharacterEntityTest, WalkingFiguresFaceAndRunByTheirVelocityButABatterAlwaysFacesPositive) {

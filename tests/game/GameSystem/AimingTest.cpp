@@ -3,7 +3,9 @@
 // read-out, and the first-frame order of builder and controller.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "Scripts/GameSystem/Views/AimingUI.h"
 #include "Scripts/GameSystem/Views/SimpleCrosshairCreator.h"
 #include "engine/core/AssetRegistry.h"
+#include "engine/core/Debug.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
@@ -493,6 +496,16 @@ TEST_F(AimingTest, TheReadOutShowsTheWordAndThePercentage) {
     EXPECT_EQ(accuracy->text(), "Precisión: BUENO");
     EXPECT_EQ(force->text(), "Fuerza: 115%");
     EXPECT_NEAR(slider->value(), 1.15f, 1e-5f);
+    // Through every zone and back: the read-out grades what the controller grades, to the bit.
+    for (float offset : {0.f, 80.f, 80.5f, 120.f, 121.f, 150.f, 200.f, 200.5f, 260.f, 150.f, 10.f}) {
+        SCOPED_TRACE(offset);
+        PlaceBallAtOffset(offset);
+        Frames(1);
+        const float multiplier = aim->GetForceMultiplier();
+        EXPECT_EQ(accuracy->text(), "Precisión: " + aim->GetAccuracyLevel());
+        EXPECT_EQ(force->text(), "Fuerza: " + engine::FormatPercent(multiplier, 0));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(slider->value()), std::bit_cast<std::uint32_t>(multiplier));
+    }
 }
 
 TEST_F(AimingTest, AReadOutWithoutAControllerSaysSoOnce) {

@@ -277,10 +277,18 @@ void CharacterEntity::SwitchMovementAnimation(engine::Animator& anim, std::strin
 }
 
 void CharacterEntity::Say(std::string_view what, std::string_view state) {
-    // Built in the figure's own buffer: these lines are written most frames while a figure runs.
+    // Built in the figure's own buffer, which only grows: these lines are written most frames
+    // while a figure runs.
     const std::string& who = name();
-    line_.assign(who).append(what).append(state);
-    engine::Debug::Log(line_);
+    const std::size_t length = who.size() + what.size() + state.size();
+    if (line_.size() < length) line_.resize(length);
+    char* out = line_.data();
+    for (std::string_view part : {std::string_view(who), what, state}) {
+        if (part.empty()) continue;  // an empty view may have no data to copy from
+        std::memcpy(out, part.data(), part.size());
+        out += part.size();
+    }
+    engine::Debug::Log(std::string_view(line_.data(), length));
 }
 
 void CharacterEntity::PlayAnimation(std::string_view animationName) {

@@ -160,7 +160,7 @@ private:
     engine::Ref<InputSystem::TouchHandler> touchHandler_;
 
     bool _isAnimationLocked = false;
-    std::string line_;  // the last log line of the running animations, its buffer reused
+    std::string line_;  // holds the last running line at its start; its buffer is reused
     // Not enabled: the role and controller are held but not entered, so no handler of theirs
     // sits on a shared channel; enabling enters them again, without a log line.
     bool asleep_ = true;

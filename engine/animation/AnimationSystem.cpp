@@ -53,7 +53,12 @@ void AnimationSystem::RunPhase(FramePhase phase, Engine& engine) {
     const std::size_t count = animators_.size();
     for (std::size_t i = 0; i < count; ++i)
         if (Animator* a = animators_[i]) {
-            a->Evaluate(dt);
+            if (a->AdvanceLoopWithoutEvents(dt)) {
+                // No event ran: it is still here, playing the controller it was given.
+                if (!a->KnownFrameStillShownWhilePlaying()) a->ShowCurrentFrame();
+                continue;
+            }
+            a->EvaluateFully(dt);
             // An event may have disabled it.
             if (animators_[i] == a) a->ShowFrame();
         }

@@ -112,6 +112,7 @@ private:
     void UpdatePlayerIndicator();
     void UpdateMovementAnimation();
     void UpdateDebugInfo();
+    void PickMovementAnimation(float movementY);  // ChangeMovementYAnimation
     void SwitchMovementAnimation(engine::Animator& anim, std::string_view state);
     // Writes the figure's name, `what` and `state` as one log line.
     void Say(std::string_view what, std::string_view state);

@@ -63,7 +63,8 @@ void AnimationSystem::RunPhase(FramePhase phase, Engine& engine) {
             if (animators_[i] == a) a->ShowFrame();
         }
     running_ = false;
-    std::erase(animators_, nullptr);
+    if (dropped_) std::erase(animators_, nullptr);
+    dropped_ = false;
 }
 
 void AnimationSystem::Register(Animator* animator) {
@@ -74,9 +75,10 @@ void AnimationSystem::Register(Animator* animator) {
 void AnimationSystem::Unregister(Animator* animator) {
     auto it = std::find(animators_.begin(), animators_.end(), animator);
     if (it != animators_.end()) {
-        if (running_)
+        if (running_) {
             *it = nullptr;
-        else
+            dropped_ = true;
+        } else
             animators_.erase(it);
     }
     animator->system_ = nullptr;

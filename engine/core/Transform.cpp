@@ -35,6 +35,9 @@ void Transform::TouchChildren() {
 
 namespace {
 bool Same(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Out of line, so the compiler does not start on it before it knows it is needed: most turns are
+// set under a parent that holds still.
+[[gnu::noipa]] Quaternion InverseOf(const Quaternion& q) { return glm::inverse(q); }
 }  // namespace
 
 void Transform::DropWorldPose() {
@@ -88,7 +91,7 @@ void Transform::SetRotation(const Quaternion& q) {
         TurnMemo& m = turnMemo_;
         if (!m.parentKnown || !Same(m.parent, parentRotation)) {
             m.parent = parentRotation;
-            m.parentInverse = glm::inverse(parentRotation);
+            m.parentInverse = InverseOf(parentRotation);
             m.parentKnown = true;
             m.turnKnown = false;
         }
@@ -114,8 +117,15 @@ Vector3 Transform::TransformPoint(const Vector3& p) const {
 }
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     const Vector3 q = (parent_ ? parent_->InverseTransformPoint(p) : p) - localPosition_;
-    const Vector3 r = glm::inverse(localRotation_) * q;
-    auto div = [](float a, float b) { return b == 0.f ? 0.f : a / b; };
+    // A parent's rotation stays put while its children are moved about under it.
+    if (!inverseKnown_ || !Same(inverseOf_, localRotation_)) {
+        inverseOf_ = localRotation_;
+        inverse_ = InverseOf(localRotation_);
+        inverseKnown_ = true;
+    }
+    const Vector3 r = inverse_ * q;
+    // Over a scale of one the quotient is the value itself.
+    auto div = [](float a, float b) { return b == 1.f ? a : b == 0.f ? 0.f : a / b; };
     return {div(r.x, localScale_.x), div(r.y, localScale_.y), div(r.z, localScale_.z)};
 }
 

@@ -103,6 +103,10 @@ private:
         bool parentKnown = false;
         bool turnKnown = false;
     } turnMemo_;
+    // The inverse of the local rotation, for the rotation it was worked out from.
+    mutable bool inverseKnown_ = false;
+    mutable Quaternion inverseOf_{0.f, 0.f, 0.f, 0.f};
+    mutable Quaternion inverse_{1, 0, 0, 0};
 };
 
 }  // namespace engine

@@ -76,26 +76,31 @@ std::string CheckInput(const std::vector<glm::vec3>& vertices, const std::vector
 // to, the end of their own path): a direct-mapped table of recent answers, keyed on the input bits.
 static_assert(sizeof(dtPolyRef) == sizeof(unsigned int), "NavMesh.h names polygon refs as unsigned int");
 
+struct NavMesh::NearestEntry {
+    std::uint64_t key[3];
+    bool used = false;
+    bool found = false;
+    bool over = false;  // the point is over the polygon found
+    dtPolyRef ref = 0;
+    glm::vec3 nearest{0.0f};
+};
+
 struct NavMesh::NearestCache {
-    struct Entry {
-        std::uint32_t key[6];
-        bool used = false;
-        bool found = false;
-        bool over = false;  // the point is over the polygon found
-        dtPolyRef ref = 0;
-        glm::vec3 nearest{0.0f};
-    };
+    using Entry = NearestEntry;
     static constexpr std::size_t kSize = 256;
     std::array<Entry, kSize> entries;
 
-    static void KeyOf(const glm::vec3& p, const glm::vec3& ext, std::uint32_t* key) {
+    static void KeyOf(const glm::vec3& p, const glm::vec3& ext, std::uint64_t* key) {
         const float in[6] = {p.x, p.y, p.z, ext.x, ext.y, ext.z};
         std::memcpy(key, in, sizeof in);
     }
-    static std::size_t Slot(const std::uint32_t* key) {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull;
-        for (int i = 0; i < 6; ++i) h = (h ^ key[i]) * 0xBF58476D1CE4E5B9ull;
-        return static_cast<std::size_t>(h >> 56) % kSize;
+    static std::size_t Slot(const std::uint64_t* key) {
+        const std::uint64_t h = (key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xBF58476D1CE4E5B9ull) ^
+                                (key[2] * 0x94D049BB133111EBull);
+        return static_cast<std::size_t>((h ^ (h >> 29)) >> 56) % kSize;
+    }
+    static bool Same(const Entry& e, const std::uint64_t* key) {
+        return e.used && e.key[0] == key[0] && e.key[1] == key[1] && e.key[2] == key[2];
     }
 };
 
@@ -258,40 +263,43 @@ std::unique_ptr<NavMesh> NavMesh::FromData(const std::vector<unsigned char>& byt
     return nav;
 }
 
-bool NavMesh::FindNearest(const glm::vec3& p, const glm::vec3& extents, dtPolyRef* ref, glm::vec3* nearest,
-                          bool* overPoly) const {
-    std::uint32_t key[6];
+inline bool NavMesh::FindNearest(const glm::vec3& p, const glm::vec3& extents, dtPolyRef* ref, glm::vec3* nearest,
+                                 bool* overPoly) const {
+    std::uint64_t key[3];
     NearestCache::KeyOf(p, extents, key);
     NearestCache::Entry& e = nearest_->entries[NearestCache::Slot(key)];
-    if (!e.used || std::memcmp(e.key, key, sizeof key) != 0) {
-        dtPolyRef found = 0;
-        glm::vec3 point(0.0f);
-        bool over = false;
-        bool ok;
-        if (extents == kDefaultExtents && grid_->Find(*query_, *filter_, &p.x, &found, &point.x, &over)) {
-            ok = found != 0;
-            if (!ok) point = glm::vec3(0.0f);
-        } else {
-            detail::NearestPolyQuery query(*query_, &p.x);
-            ok = !dtStatusFailed(query_->queryPolygons(&p.x, &extents.x, filter_.get(), &query)) && query.ref();
-            if (ok) {
-                found = query.ref();
-                point = glm::vec3(query.nearest()[0], query.nearest()[1], query.nearest()[2]);
-                over = query.overPoly();
-            }
-        }
-        std::memcpy(e.key, key, sizeof key);
-        e.used = true;
-        e.found = ok;
-        e.over = ok && over;
-        e.ref = found;
-        e.nearest = point;
-    }
+    if (!NearestCache::Same(e, key)) Answer(p, extents, key, &e);
     if (!e.found) return false;
     *ref = e.ref;
     *nearest = e.nearest;
     *overPoly = e.over;
     return true;
+}
+
+void NavMesh::Answer(const glm::vec3& p, const glm::vec3& extents, const std::uint64_t* key,
+                     NearestEntry* e) const {
+    dtPolyRef found = 0;
+    glm::vec3 point(0.0f);
+    bool over = false;
+    bool ok;
+    if (extents == kDefaultExtents && grid_->Find(*query_, *filter_, &p.x, &found, &point.x, &over)) {
+        ok = found != 0;
+        if (!ok) point = glm::vec3(0.0f);
+    } else {
+        detail::NearestPolyQuery query(*query_, &p.x);
+        ok = !dtStatusFailed(query_->queryPolygons(&p.x, &extents.x, filter_.get(), &query)) && query.ref();
+        if (ok) {
+            found = query.ref();
+            point = glm::vec3(query.nearest()[0], query.nearest()[1], query.nearest()[2]);
+            over = query.overPoly();
+        }
+    }
+    std::memcpy(e->key, key, sizeof e->key);
+    e->used = true;
+    e->found = ok;
+    e->over = ok && over;
+    e->ref = found;
+    e->nearest = point;
 }
 
 bool NavMesh::ProjectPoint(glm::vec3 p, glm::vec3* out, glm::vec3 extents) const {

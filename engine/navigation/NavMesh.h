@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -65,6 +66,7 @@ public:
     static float PathLength(const std::vector<glm::vec3>& corners);
 
 private:
+    struct NearestEntry;
     struct NearestCache;
     NavMesh();
     // Recast's build up to Detour's tile data; empty and *error on failure.
@@ -77,6 +79,9 @@ private:
     // the polygon found (the nearest point is p at the polygon's height).
     bool FindNearest(const glm::vec3& p, const glm::vec3& extents, unsigned int* ref, glm::vec3* nearest,
                      bool* overPoly) const;
+    // A table miss: asks the grid or Detour and fills the entry.
+    [[gnu::noinline]] void Answer(const glm::vec3& p, const glm::vec3& extents, const std::uint64_t* key,
+                                  NearestEntry* entry) const;
 
     std::unique_ptr<NearestCache> nearest_;
     std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh_;

@@ -162,6 +162,44 @@ TEST_F(TransformTest, RepeatedWorldRotationsMatchAFreshWrite) {
     }
 }
 
+// World positions written under a parent: what the parent keeps for that (the inverse of its
+// turn) must follow its every change, bitwise as under a parent that never had a child moved.
+TEST_F(TransformTest, WorldPositionsSetUnderAChangingParentMatchAFreshParent) {
+    auto* parent = scene().CreateGameObject("P")->transform();
+    auto* child = scene().CreateGameObject("C", parent)->transform();
+    parent->SetPosition({2, 0, -1});
+    using Step = std::function<void(engine::Transform*)>;
+    const std::pair<const char*, Step> changes[] = {
+        {"nothing", [](engine::Transform*) {}},
+        {"the parent turns", [](engine::Transform* t) { t->SetRotation(M::Euler({0, 35, 10})); }},
+        {"the parent turns locally", [](engine::Transform* t) { t->SetLocalRotation(M::Euler({-20, 0, 5})); }},
+        {"the parent scales", [](engine::Transform* t) { t->SetLocalScale({2, 0.5f, 3}); }},
+        {"the parent flattens", [](engine::Transform* t) { t->SetLocalScale({1, 0, 1}); }},
+        {"the parent scales back to one", [](engine::Transform* t) { t->SetLocalScale({1, 1, 1}); }},
+    };
+    const Vector3 first(3, 1, 4), second(-1.5f, 0.25f, 7);
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        child->SetPosition(first);
+        change(parent);
+        child->SetPosition(second);
+        auto* freshParent = scene().CreateGameObject("F")->transform();
+        freshParent->SetLocalPosition(parent->localPosition());
+        freshParent->SetLocalRotation(parent->localRotation());
+        freshParent->SetLocalScale(parent->localScale());
+        const engine::Quaternion a = freshParent->localRotation(), b = parent->localRotation();
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+        auto* fresh = scene().CreateGameObject("FC", freshParent)->transform();
+        fresh->SetPosition(second);
+        const Vector3 got = child->localPosition(), want = fresh->localPosition();
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << engine::ToString(got) << " vs " << engine::ToString(want);
+        if (parent->localScale().y == 0.f)
+            EXPECT_EQ(got.y, 0.f) << "no height under a flat parent";
+        else
+            ExpectNear(child->position(), second);
+    }
+}
+
 TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {
     auto* p = scene().CreateGameObject("P")->transform();
     p->SetPosition({5, 0, 0});

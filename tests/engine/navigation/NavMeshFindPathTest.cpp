@@ -4,6 +4,7 @@
 // comes from the nearest-polygon table).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -12,7 +13,8 @@
 
 namespace {
 
-TEST(NavMeshFindPath, CornersAsPlainDetour) {
+// The field with a slope, a raised floor and a block, as Recast builds it.
+void BuildSlopedField(engine::test::DetourMesh* m, std::shared_ptr<const engine::NavMesh>* nav) {
     engine::NavMeshGeometry g;
     g.AddQuad({-10, 0, 0}, 30, 40);  // x -25 .. 5
     const glm::vec3 ramp[4] = {{5, 0, -20}, {5, 0, 20}, {15, 1.5f, 20}, {15, 1.5f, -20}};
@@ -21,9 +23,13 @@ TEST(NavMeshFindPath, CornersAsPlainDetour) {
     g.indices.insert(g.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     g.AddQuad({20, 1.5f, 0}, 10, 40);  // x 15 .. 25, up the slope
     g.AddBox({-10, 0.5f, 3}, {6, 1, 10});
+    engine::test::BuildRecastMesh(g, m, nav);
+}
+
+TEST(NavMeshFindPath, CornersAsPlainDetour) {
     engine::test::DetourMesh m;
     std::shared_ptr<const engine::NavMesh> nav;
-    engine::test::BuildRecastMesh(g, &m, &nav);
+    BuildSlopedField(&m, &nav);
     ASSERT_NE(nav, nullptr);
     dtQueryFilter filter;
     filter.setIncludeFlags(1);
@@ -62,6 +68,54 @@ TEST(NavMeshFindPath, CornersAsPlainDetour) {
     }
     EXPECT_GT(found, 2000);
     EXPECT_GT(sloped, 100) << "paths started on the slope";
+}
+
+// The table of recent nearest-polygon answers must key on every part of the query: points that
+// differ in one coordinate of the point or of the box only, asked in a shuffled order so that
+// many share a slot, each get Detour's own answer.
+TEST(NavMeshFindPath, ProjectionsDifferingInOnePartGetTheirOwnAnswers) {
+    engine::test::DetourMesh m;
+    std::shared_ptr<const engine::NavMesh> nav;
+    BuildSlopedField(&m, &nav);
+    ASSERT_NE(nav, nullptr);
+    dtQueryFilter filter;
+    filter.setIncludeFlags(1);
+    // Over the block's edge and a step off the field's side: the height, the box's height and
+    // its width each decide between the block's top, the ground and nothing.
+    const float base[6] = {-12.9f, 0.7f, 2.0f, 0.5f, 0.4f, 0.5f};
+    const float lo[6] = {-14.0f, -1.5f, -2.5f, 0.05f, 0.05f, 0.05f};
+    const float hi[6] = {-11.0f, 3.0f, 8.5f, 3.0f, 3.0f, 3.0f};
+    std::mt19937 rng(21);
+    for (int part = 0; part < 6; ++part) {
+        std::uniform_real_distribution<float> value(lo[part], hi[part]);
+        std::vector<float> values(400);
+        for (float& v : values) v = value(rng);
+        std::vector<int> order;
+        for (int again = 0; again < 4; ++again)
+            for (int i = 0; i < static_cast<int>(values.size()); ++i) order.push_back(i);
+        std::shuffle(order.begin(), order.end(), rng);
+        int found = 0, differ = 0;
+        float first[4] = {0, 0, 0, 0};  // the first outcome: the point, and whether there was one
+        for (int i : order) {
+            float q[6];
+            std::memcpy(q, base, sizeof q);
+            q[part] = values[i];
+            const glm::vec3 p(q[0], q[1], q[2]), ext(q[3], q[4], q[5]);
+            dtPolyRef ref = 0;
+            float want[3];
+            const bool hit = !dtStatusFailed(m.query->findNearestPoly(&p.x, &ext.x, &filter, &ref, want)) && ref;
+            glm::vec3 out(-999.0f);
+            SCOPED_TRACE(testing::Message() << "part " << part << " value " << values[i]);
+            ASSERT_EQ(nav->ProjectPoint(p, &out, ext), hit);
+            if (hit) ASSERT_EQ(std::memcmp(&out.x, want, sizeof want), 0);
+            const float outcome[4] = {hit ? want[0] : 0, hit ? want[1] : 0, hit ? want[2] : 0, hit ? 1.0f : 0.0f};
+            if (&i == &order.front()) std::memcpy(first, outcome, sizeof first);
+            found += hit;
+            differ += std::memcmp(first, outcome, sizeof outcome) != 0;
+        }
+        EXPECT_GT(found, 200) << "part " << part;
+        EXPECT_GT(differ, 200) << "part " << part << ": the answers must depend on it";
+    }
 }
 
 }  // namespace

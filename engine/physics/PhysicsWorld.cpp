@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -82,12 +83,28 @@ float BulletDamping(float d, float dt) {
     return 1.f - std::pow(1.f / (1.f + dt * d), 1.f / dt);
 }
 
-struct ContactInfo {
-    Collider* a;
-    Collider* b;
-    const btPersistentManifold* manifold;
-    bool aIsBody0;
-};
+using detail::PairContact;
+using detail::PairKey;
+
+bool KeyBefore(const PairContact& c, const PairKey& k) { return c.key < k; }
+
+// Keeps `pairs` sorted by key; a pair already there keeps its first manifold.
+void AddFirst(std::vector<PairContact>& pairs, const PairContact& c) {
+    const auto at = std::lower_bound(pairs.begin(), pairs.end(), c.key, KeyBefore);
+    if (at != pairs.end() && at->key == c.key) return;
+    pairs.insert(at, c);
+}
+
+// The pairs of `now` not in `before`, in key order; `before` becomes the keys of `now`.
+std::vector<PairContact> TakeNewPairs(const std::vector<PairContact>& now, std::vector<PairKey>& before) {
+    std::vector<PairContact> fresh;
+    if (now.empty() && before.empty()) return fresh;
+    for (const PairContact& c : now)
+        if (!std::binary_search(before.begin(), before.end(), c.key)) fresh.push_back(c);
+    before.clear();
+    for (const PairContact& c : now) before.push_back(c.key);
+    return fresh;
+}
 
 // Frame of a collider's shape: the body's frame (its centre of mass) or the object's origin.
 btTransform FrameOf(const Transform& t, const Vector3& localOffset) {
@@ -418,9 +435,8 @@ void detail::UnregisterCollider(PhysicsWorldState& s, Collider& collider, bool r
     }
     // Enabling it again starts its contacts afresh.
     const std::uint64_t id = collider.GetInstanceID();
-    for (auto* set : {&s.overlapping, &s.touching})
-        for (auto it = set->begin(); it != set->end();)
-            it = (it->first == id || it->second == id) ? set->erase(it) : std::next(it);
+    for (auto* pairs : {&s.overlapping, &s.touching})
+        std::erase_if(*pairs, [id](const detail::PairKey& k) { return k.first == id || k.second == id; });
     if (refresh) RefreshObject(s, collider.gameObject(), false);
 }
 
@@ -447,9 +463,15 @@ void PhysicsWorld::Simulate(float dt) {
     s.stepping = true;
     btDiscreteDynamicsWorld& world = *s.world;
 
+    // Only colliders whose transforms were written since they were last synced have anything to
+    // do below; a rebuild syncs the colliders it adds, so none joins them on the way.
+    s.moved.clear();
+    for (Collider* c : s.colliders)
+        if (c->transform()->poseVersion() != BackendOf(*c)->syncedPose) s.moved.push_back(c);
+
     // Scale changes rebuild shapes; collect first, since a rebuild touches the lists.
     std::vector<GameObject*> rescaled;
-    for (Collider* c : s.colliders) {
+    for (Collider* c : s.moved) {
         const auto& b = *BackendOf(*c);
         if (b.ignored) continue;
         const Transform& t = *c->transform();
@@ -460,7 +482,7 @@ void PhysicsWorld::Simulate(float dt) {
     for (GameObject* go : rescaled) detail::RefreshObject(s, go, false);
 
     // Static colliders follow their objects when those move.
-    for (Collider* c : s.colliders) {
+    for (Collider* c : s.moved) {
         auto& b = *BackendOf(*c);
         const Transform& t = *c->transform();
         if (!b.staticInWorld) {
@@ -480,7 +502,14 @@ void PhysicsWorld::Simulate(float dt) {
         btRigidBody& body = *b.body;
         const Transform& t = *rb->transform();
         if (rb->isKinematic()) {
-            body.setWorldTransform(FrameOf(t, rb->centerOfMass()));
+            // The same pose version and centre give the same frame again.
+            const Vector3 center = rb->centerOfMass();
+            if (t.poseVersion() != b.framedPose || std::memcmp(&center, &b.framedCenter, sizeof center) != 0) {
+                b.frame = FrameOf(t, center);
+                b.framedPose = t.poseVersion();
+                b.framedCenter = center;
+            }
+            body.setWorldTransform(b.frame);
             b.preStepVelocity = Vector3(0.f);
             b.pendingForce = b.pendingAcceleration = Vector3(0.f);
             continue;
@@ -520,7 +549,8 @@ void PhysicsWorld::Simulate(float dt) {
     }
 
     // Pairs in touch now.
-    std::map<detail::PairKey, ContactInfo> triggers, contacts;
+    s.nowTriggers.clear();
+    s.nowContacts.clear();
     const int manifolds = s.dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = s.dispatcher.getManifoldByIndexInternal(i);
@@ -529,24 +559,13 @@ void PhysicsWorld::Simulate(float dt) {
         auto* b = static_cast<Collider*>(m->getBody1()->getUserPointer());
         if (!a || !b || a == b) continue;
         const bool aFirst = a->GetInstanceID() < b->GetInstanceID();
-        const detail::PairKey key = aFirst ? detail::PairKey{a->GetInstanceID(), b->GetInstanceID()}
-                                           : detail::PairKey{b->GetInstanceID(), a->GetInstanceID()};
-        ContactInfo info{aFirst ? a : b, aFirst ? b : a, m, aFirst};
-        if (a->isTrigger() || b->isTrigger())
-            triggers.emplace(key, info);
-        else
-            contacts.emplace(key, info);
+        const PairKey key = aFirst ? PairKey{a->GetInstanceID(), b->GetInstanceID()} : PairKey{b->GetInstanceID(), a->GetInstanceID()};
+        const PairContact info{key, aFirst ? a : b, aFirst ? b : a, m, aFirst};
+        AddFirst(a->isTrigger() || b->isTrigger() ? s.nowTriggers : s.nowContacts, info);
     }
 
-    std::vector<ContactInfo> newTriggers, newContacts;
-    for (const auto& [key, info] : triggers)
-        if (!s.overlapping.count(key)) newTriggers.push_back(info);
-    for (const auto& [key, info] : contacts)
-        if (!s.touching.count(key)) newContacts.push_back(info);
-    s.overlapping.clear();
-    for (const auto& [key, info] : triggers) s.overlapping.insert(key);
-    s.touching.clear();
-    for (const auto& [key, info] : contacts) s.touching.insert(key);
+    const std::vector<PairContact> newTriggers = TakeNewPairs(s.nowTriggers, s.overlapping);
+    const std::vector<PairContact> newContacts = TakeNewPairs(s.nowContacts, s.touching);
 
     // The collisions are built before any event runs: handlers may change the world.
     struct PendingCollision {
@@ -554,7 +573,7 @@ void PhysicsWorld::Simulate(float dt) {
         Collision collision;
     };
     std::vector<PendingCollision> collisions;
-    for (const ContactInfo& info : newContacts) {
+    for (const PairContact& info : newContacts) {
         for (int side = 0; side < 2; ++side) {
             Collider* self = side == 0 ? info.a : info.b;
             Collider* other = side == 0 ? info.b : info.a;
@@ -578,7 +597,7 @@ void PhysicsWorld::Simulate(float dt) {
         }
     }
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> enters;
-    for (const ContactInfo& info : newTriggers) {
+    for (const PairContact& info : newTriggers) {
         Collider* trigger = info.a->isTrigger() ? info.a : info.b;
         Collider* other = trigger == info.a ? info.b : info.a;
         enters.emplace_back(trigger, other);

@@ -28,14 +28,6 @@ void StageAppend(btDbvtProxy* item, btDbvtProxy*& list) {
 
 }  // namespace
 
-EngineDynamicsWorld::StaticBox& EngineDynamicsWorld::BoxAt(int index, const btCollisionObject* object) {
-    // By the object's place in the world's list; a place taken over by another object starts empty.
-    if (static_cast<std::size_t>(index) >= staticBoxes_.size()) staticBoxes_.resize(static_cast<std::size_t>(index) + 1);
-    StaticBox& box = staticBoxes_[static_cast<std::size_t>(index)];
-    if (box.object != object) box = StaticBox{object};
-    return box;
-}
-
 void EngineDynamicsWorld::removeCollisionObject(btCollisionObject* object) {
     // Forgotten at once: a later object may be made at the same address.
     const int index = object->getWorldArrayIndex();
@@ -44,7 +36,11 @@ void EngineDynamicsWorld::removeCollisionObject(btCollisionObject* object) {
 }
 
 void EngineDynamicsWorld::updateAabbs() {
-    auto* broadphase = dynamic_cast<btDbvtBroadphase*>(getBroadphase());
+    if (getBroadphase() != castFrom_) {
+        castFrom_ = getBroadphase();
+        dbvt_ = dynamic_cast<btDbvtBroadphase*>(getBroadphase());
+    }
+    btDbvtBroadphase* const broadphase = dbvt_;
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
         btCollisionObject* object = m_collisionObjects[i];
         if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
@@ -53,12 +49,15 @@ void EngineDynamicsWorld::updateAabbs() {
             updateSingleAabb(object);
             continue;
         }
-        StaticBox& box = BoxAt(i, object);
+        // By the object's place in the world's list; a place taken over by another object is
+        // filled afresh.
+        if (static_cast<std::size_t>(i) >= staticBoxes_.size()) staticBoxes_.resize(static_cast<std::size_t>(i) + 1);
+        StaticBox& box = staticBoxes_[static_cast<std::size_t>(i)];
         // Unmoved, the same shape, and the broadphase still holding the box it was given last: the
         // box Bullet would work out is that box, the proxy's tree leaf already holds it, and all
         // the broadphase does is count the call and move the proxy to the current stage. A proxy
         // in the fixed set (the last stage) would change sets, so Bullet does that itself.
-        if (box.shape == object->getCollisionShape() && box.threshold == gContactBreakingThreshold &&
+        if (box.object == object && box.shape == object->getCollisionShape() && box.threshold == gContactBreakingThreshold &&
             SameBytes(box.transform, object->getWorldTransform()) && SameBytes(box.min, proxy->m_aabbMin) &&
             SameBytes(box.max, proxy->m_aabbMax) && proxy->stage != btDbvtBroadphase::STAGECOUNT) {
             ++broadphase->m_updates_call;
@@ -68,6 +67,7 @@ void EngineDynamicsWorld::updateAabbs() {
             continue;
         }
         updateSingleAabb(object);
+        box.object = object;
         box.shape = object->getCollisionShape();
         box.threshold = gContactBreakingThreshold;
         box.transform = object->getWorldTransform();

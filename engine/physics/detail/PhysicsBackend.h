@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <set>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -58,6 +57,11 @@ struct RigidbodyBackend {
     Vector3 pendingAcceleration{0.f};
     Vector3 preStepVelocity{0.f};
     std::uint64_t writtenPose = kNoPose;
+    // A kinematic body's frame as last worked out from its transform, for the pose version and
+    // centre of mass it came from.
+    std::uint64_t framedPose = kNoPose;
+    Vector3 framedCenter{0.f};
+    btTransform frame = btTransform::getIdentity();
     // Bullet's per-step damping for the step length it was computed for.
     float dampingStep = -1.f;
     float dampingFor[2] = {-1.f, -1.f};
@@ -81,14 +85,16 @@ protected:
 
 private:
     struct StaticBox {
-        const btCollisionObject* object = nullptr;
+        const btCollisionObject* object = nullptr;  // none: the place was never filled or was emptied
         const btCollisionShape* shape = nullptr;
-        btTransform transform;
-        btVector3 min, max;
+        btTransform transform = btTransform::getIdentity();
+        btVector3 min{0, 0, 0}, max{0, 0, 0};
         btScalar threshold = 0;
     };
     std::vector<StaticBox> staticBoxes_;  // by world array index
-    StaticBox& BoxAt(int index, const btCollisionObject* object);
+    // The broadphase as the Bullet type the short way needs, worked out again only when it changes.
+    const btBroadphaseInterface* castFrom_ = nullptr;
+    btDbvtBroadphase* dbvt_ = nullptr;
 };
 
 // Reaches the private Bullet side of bodies and colliders from the physics sources.
@@ -118,6 +124,15 @@ void RefreshObject(PhysicsWorldState& s, GameObject* go, bool zeroVelocity);
 
 using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
+// A pair in touch after a step, with the manifold that shows it.
+struct PairContact {
+    PairKey key;
+    Collider* a;  // the lower instance id
+    Collider* b;
+    const btPersistentManifold* manifold;
+    bool aIsBody0;
+};
+
 struct PhysicsWorldState {
     PhysicsWorldState();
     ~PhysicsWorldState();
@@ -131,9 +146,12 @@ struct PhysicsWorldState {
 
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
-    // Collider pairs (by instance id) in touch at the end of the last step.
-    std::set<PairKey> overlapping;  // with a trigger
-    std::set<PairKey> touching;     // solid contacts
+    // Collider pairs (by instance id, sorted) in touch at the end of the last step.
+    std::vector<PairKey> overlapping;  // with a trigger
+    std::vector<PairKey> touching;     // solid contacts
+    // The pairs of the step being taken, sorted by key; kept to reuse their room.
+    std::vector<PairContact> nowTriggers, nowContacts;
+    std::vector<Collider*> moved;  // the step's colliders with a written transform
     std::int64_t steps = 0;
     bool stepping = false;
 };

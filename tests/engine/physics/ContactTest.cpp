@@ -161,6 +161,40 @@ TEST_F(ContactTest, TriggerEntriesComeBeforeContactBeginsInAStep) {
     EXPECT_EQ(order[3].rfind("contact:", 0), 0u);
 }
 
+TEST_F(ContactTest, PairsBeginningInOneStepReportInColliderOrderAndAgainAfterAColliderReturns) {
+    std::vector<std::string> order;
+    engine::GameObject* balls[3];
+    for (int i = 0; i < 3; ++i) {
+        balls[i] = Ball({3.f * i, 5, 0});
+        balls[i]->SetName("Ball" + std::to_string(i));
+        balls[i]->AddComponent<ContactRecorder>()->sharedLog = &order;
+    }
+    auto* ground = Ground(false);
+    ground->AddComponent<ContactRecorder>()->sharedLog = &order;
+    Steps(1);
+    ASSERT_TRUE(order.empty());
+    // Put down last to first, so Bullet finds the pairs in the other order.
+    for (int i = 2; i >= 0; --i) balls[i]->GetComponent<engine::Rigidbody>()->SetPosition({3.f * i, 0.037f, 0});
+    Steps(1);
+    const std::vector<std::string> expected = {"contact:Ball0<Ground", "contact:Ground<Ball0", "contact:Ball1<Ground",
+                                               "contact:Ground<Ball1", "contact:Ball2<Ground", "contact:Ground<Ball2"};
+    EXPECT_EQ(order, expected);
+    Steps(10);
+    EXPECT_EQ(order.size(), expected.size()) << "resting pairs report nothing more";
+
+    // A collider that leaves and comes back starts its contacts afresh, with or without a step
+    // between.
+    auto* middle = balls[1]->GetComponent<engine::SphereCollider>();
+    for (int stepsAway : {1, 0}) {
+        order.clear();
+        middle->SetEnabled(false);
+        Steps(stepsAway);
+        middle->SetEnabled(true);
+        Steps(1);
+        EXPECT_EQ(order, (std::vector<std::string>{"contact:Ball1<Ground", "contact:Ground<Ball1"})) << stepsAway << " steps away";
+    }
+}
+
 TEST_F(ContactTest, DestroyingAnObjectInsideItsEventIsSafe) {
     struct SelfDestruct : engine::Component {
         void OnTriggerEnter(engine::Collider&) override { engine::Object::DestroyImmediate(gameObject()); }

@@ -27,7 +27,7 @@ public:
 struct World {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    btDbvtBroadphase broadphase, spare;
     btSequentialImpulseConstraintSolver solver;
     std::unique_ptr<EngineDynamicsWorld> world;
     btStaticPlaneShape groundShape{btVector3(0, 1, 0), 0};
@@ -76,13 +76,14 @@ std::string Bits(const void* p, std::size_t n) {
 }
 
 std::string Describe(World& w) {
-    std::string s = "stage " + std::to_string(w.broadphase.m_stageCurrent) + " calls " +
-                     std::to_string(w.broadphase.m_updates_call) + " done " + std::to_string(w.broadphase.m_updates_done);
+    auto& bp = *static_cast<btDbvtBroadphase*>(w.world->getBroadphase());
+    std::string s = "stage " + std::to_string(bp.m_stageCurrent) + " calls " + std::to_string(bp.m_updates_call) + " done " +
+                    std::to_string(bp.m_updates_done);
     for (int st = 0; st <= btDbvtBroadphase::STAGECOUNT; ++st) {
         s += "\n stage " + std::to_string(st) + ":";
-        for (btDbvtProxy* p = w.broadphase.m_stageRoots[st]; p; p = p->links[1]) s += " " + std::to_string(p->m_uniqueId);
+        for (btDbvtProxy* p = bp.m_stageRoots[st]; p; p = p->links[1]) s += " " + std::to_string(p->m_uniqueId);
     }
-    btBroadphasePairArray& pairs = w.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    btBroadphasePairArray& pairs = bp.getOverlappingPairCache()->getOverlappingPairArray();
     s += "\n pairs:";
     for (int i = 0; i < pairs.size(); ++i)
         s += " " + std::to_string(pairs[i].m_pProxy0->m_uniqueId) + "-" + std::to_string(pairs[i].m_pProxy1->m_uniqueId);
@@ -108,6 +109,14 @@ TEST(StaticBoxesTest, BroadphaseAndBallMatchBulletsOwnThroughMovesRemovalsAndRet
              w.walls[1].setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 1, 4.5f)));
          }},
         {150, "the contact threshold changes", [](World&) { gContactBreakingThreshold = 0.03f; }},
+        {180, "everything moves to another broadphase", [](World& w) {
+             btCollisionObject* statics[] = {&w.ground, &w.walls[0], &w.walls[1], &w.walls[2], &w.pad};
+             w.world->removeRigidBody(w.ball.get());
+             for (btCollisionObject* o : statics) w.world->removeCollisionObject(o);
+             w.world->setBroadphase(&w.spare);
+             for (btCollisionObject* o : statics) w.world->addCollisionObject(o);
+             w.world->addRigidBody(w.ball.get());
+         }},
     };
     const btScalar threshold = gContactBreakingThreshold;
     for (int step = 0; step < 240; ++step) {
@@ -122,7 +131,7 @@ TEST(StaticBoxesTest, BroadphaseAndBallMatchBulletsOwnThroughMovesRemovalsAndRet
         ASSERT_EQ(Describe(shortWay), Describe(bullet)) << "step " << step;
     }
     gContactBreakingThreshold = threshold;
-    EXPECT_GT(bullet.broadphase.getOverlappingPairCache()->getNumOverlappingPairs(), 0);
+    EXPECT_GT(bullet.spare.getOverlappingPairCache()->getNumOverlappingPairs(), 0);
 }
 
 }  // namespace

@@ -81,7 +81,11 @@ public:
     void removeCollisionObject(btCollisionObject* object) override;
 
 protected:
-    void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
+    // Nothing ever fills the list, and Bullet's release of an empty one that holds no room
+    // changes nothing.
+    void createPredictiveContacts(btScalar) override {
+        if (m_predictiveManifolds.size() || m_predictiveManifolds.capacity()) releasePredictiveContacts();
+    }
 
 private:
     struct StaticBox {

@@ -23,7 +23,69 @@ constexpr int kMaxCells = 1 << 18;
 // it for Detour's height test, whatever its rounding.
 constexpr float kTriangleSlack = 0.01f;
 
+// Interior cells: small enough that most of a polygon's inside is covered by whole cells.
+constexpr float kFineCell = 0.25f;
+// A point this far inside or outside a polygon's or a triangle's edges is so for every float test
+// Detour makes (their rounding is far below this).
+constexpr double kInsideMargin = 0.01;
+// The cell a point's float coordinates fall in holds the point to within this.
+constexpr float kCellWiden = 0.005f;
+constexpr std::uint32_t kNotWorkedOut = 0, kNoPolygon = 0xffffffffu;
+
+// Bounds (min x, min z, max x, max z) widened by the slack meet the box [x0, x1] x [z0, z1].
+bool BoundsMeet(const float* b, float slack, float x0, float x1, float z0, float z1) {
+    return !(b[0] - slack > x1 || b[2] + slack < x0 || b[1] - slack > z1 || b[3] + slack < z0);
+}
+
 }  // namespace
+
+NearestPolyGrid::EdgeLines NearestPolyGrid::LinesOf(const float* verts, int n) {
+    EdgeLines out;
+    double area = 0.0;
+    for (int i = 0, j = n - 1; i < n; j = i++)
+        area += static_cast<double>(verts[j * 3]) * verts[i * 3 + 2] - static_cast<double>(verts[i * 3]) * verts[j * 3 + 2];
+    if (!(std::fabs(area) > 1e-6)) return out;
+    const double turn = area > 0.0 ? 1.0 : -1.0;
+    out.usable = true;
+    out.convex = true;
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        const float* a = &verts[j * 3];
+        const float* b = &verts[i * 3];
+        const float* c = &verts[((i + 1) % n) * 3];
+        const double ex = static_cast<double>(b[0]) - a[0], ez = static_cast<double>(b[2]) - a[2];
+        const double len = std::sqrt(ex * ex + ez * ez);
+        if (!(len > 0.0)) {
+            out.usable = false;
+            return out;
+        }
+        const double nx = -turn * ez / len, nz = turn * ex / len;
+        out.lines.insert(out.lines.end(), {nx, nz, -(nx * a[0] + nz * a[2])});
+        const double cross = ex * (static_cast<double>(c[2]) - b[2]) - ez * (static_cast<double>(c[0]) - b[0]);
+        if (cross * turn < 0.0) out.convex = false;
+    }
+    return out;
+}
+
+// Every corner at least the margin inside every edge (inside the polygon, convex or not).
+bool NearestPolyGrid::SquareInside(const EdgeLines& e, const Square& s) {
+    if (!e.usable) return false;
+    for (std::size_t i = 0; i < e.lines.size(); i += 3)
+        for (int k = 0; k < 4; ++k)
+            if (!(e.lines[i] * s.x[k] + e.lines[i + 1] * s.z[k] + e.lines[i + 2] >= kInsideMargin)) return false;
+    return true;
+}
+
+// Every corner at least the margin outside one edge of a convex polygon; false for any other.
+bool NearestPolyGrid::SquareOutside(const EdgeLines& e, const Square& s) {
+    if (!e.usable || !e.convex) return false;
+    for (std::size_t i = 0; i < e.lines.size(); i += 3) {
+        bool beyond = true;
+        for (int k = 0; k < 4 && beyond; ++k)
+            beyond = e.lines[i] * s.x[k] + e.lines[i + 1] * s.z[k] + e.lines[i + 2] <= -kInsideMargin;
+        if (beyond) return true;
+    }
+    return false;
+}
 
 NearestPolyGrid::NearestPolyGrid(const dtNavMesh& mesh, const float* halfExtents) : mesh_(mesh) {
     const dtMeshTile* only = nullptr;
@@ -94,6 +156,27 @@ NearestPolyGrid::NearestPolyGrid(const dtNavMesh& mesh, const float* halfExtents
             b[0] -= slack, b[1] -= slack, b[2] += slack, b[3] += slack;
         }
     }
+    triVerts_.assign(static_cast<std::size_t>(h.detailTriCount) * 9, 0.0f);
+    for (int i = 0; i < h.detailMeshCount && i < h.polyCount; ++i) {
+        const dtPoly& poly = only->polys[i];
+        const dtPolyDetail& pd = only->detailMeshes[i];
+        for (int j = 0; j < pd.triCount; ++j) {
+            const unsigned char* t = &only->detailTris[(pd.triBase + j) * 4];
+            for (int k = 0; k < 3; ++k)
+                dtVcopy(&triVerts_[(static_cast<std::size_t>(pd.triBase + j) * 3 + k) * 3],
+                        t[k] < poly.vertCount ? &only->verts[poly.verts[t[k]] * 3]
+                                              : &only->detailVerts[(pd.vertBase + (t[k] - poly.vertCount)) * 3]);
+        }
+    }
+    polyLeaf_.assign(h.polyCount, -1);
+    for (int n = 0; n < h.bvNodeCount; ++n)
+        if (only->bvTree[n].i >= 0 && only->bvTree[n].i < h.polyCount) polyLeaf_[only->bvTree[n].i] = n;
+    base_ = mesh.getPolyRefBase(only);
+    polyLines_.clear();
+    for (int i = 0; i < h.polyCount; ++i)
+        polyLines_.push_back(LinesOf(&polyVerts_[static_cast<std::size_t>(i) * DT_VERTS_PER_POLYGON * 3], only->polys[i].vertCount));
+    triLines_.clear();
+    for (int j = 0; j < h.detailTriCount; ++j) triLines_.push_back(LinesOf(&triVerts_[static_cast<std::size_t>(j) * 9], 3));
 
     // Cells hold box centres from one box half-size before the tile to one after it.
     cellSize_ = std::max(0.5f, std::min(extents_[0], extents_[2]) * 0.5f);
@@ -159,11 +242,131 @@ NearestPolyGrid::NearestPolyGrid(const dtNavMesh& mesh, const float* halfExtents
         }
     }
     tile_ = only;
+
+    // Interior cells over the tile, worked out as points come.
+    if (h.polyCount < 0xffff && h.detailTriCount <= 0xffff) {
+        fineCell_ = kFineCell;
+        while (std::ceil((h.bmax[0] - h.bmin[0]) / fineCell_) * std::ceil((h.bmax[2] - h.bmin[2]) / fineCell_) > kMaxCells)
+            fineCell_ *= 2.0f;
+        fineScale_ = 1.0f / fineCell_;
+        fineOrigin_[0] = h.bmin[0];
+        fineOrigin_[1] = h.bmin[2];
+        fineColumns_ = std::max(1, static_cast<int>(std::ceil((h.bmax[0] - h.bmin[0]) / fineCell_)));
+        fineRows_ = std::max(1, static_cast<int>(std::ceil((h.bmax[2] - h.bmin[2]) / fineCell_)));
+        interior_.assign(static_cast<std::size_t>(fineColumns_) * fineRows_, kNotWorkedOut);
+    }
+}
+
+std::uint32_t NearestPolyGrid::WorkOutCell(std::size_t cell) const {
+    const dtMeshHeader& h = *tile_->header;
+    const int cx = static_cast<int>(cell % static_cast<std::size_t>(fineColumns_));
+    const int cz = static_cast<int>(cell / static_cast<std::size_t>(fineColumns_));
+    const float x0 = fineOrigin_[0] + static_cast<float>(cx) * fineCell_ - kCellWiden;
+    const float x1 = fineOrigin_[0] + static_cast<float>(cx + 1) * fineCell_ + kCellWiden;
+    const float z0 = fineOrigin_[1] + static_cast<float>(cz) * fineCell_ - kCellWiden;
+    const float z1 = fineOrigin_[1] + static_cast<float>(cz + 1) * fineCell_ + kCellWiden;
+    const Square square{{x0, x1, x1, x0}, {z0, z0, z1, z1}};
+
+    // The one polygon the cell is inside of; any other must be off it by a margin, or too far
+    // for its bounds to hold a point of it.
+    int inside = -1;
+    for (int i = 0; i < h.polyCount; ++i) {
+        const dtPoly& poly = tile_->polys[i];
+        if (!BoundsMeet(&polyBounds_[static_cast<std::size_t>(i) * 4], kNearSlack, x0, x1, z0, z1)) continue;
+        const bool usable = i < h.detailMeshCount && poly.getType() == DT_POLYTYPE_GROUND && polyLeaf_[i] >= 0;
+        if (usable && inside < 0 && SquareInside(polyLines_[i], square)) {
+            inside = i;
+            continue;
+        }
+        if (!SquareOutside(polyLines_[i], square)) return kNoPolygon;
+    }
+    if (inside < 0) return kNoPolygon;
+
+    // Its detail triangle the height comes from: the first whose bounds can hold a point of the
+    // cell and whose test passes; earlier ones with bounds there must fail for every point.
+    const dtPolyDetail& pd = tile_->detailMeshes[inside];
+    int tri = -1;
+    for (int j = pd.triBase; j < pd.triBase + pd.triCount; ++j) {
+        if (!BoundsMeet(&triBounds_[static_cast<std::size_t>(j) * 4], 0.0f, x0, x1, z0, z1)) continue;
+        if (SquareInside(triLines_[j], square)) {
+            tri = j;
+            break;
+        }
+        if (!SquareOutside(triLines_[j], square)) return kNoPolygon;
+    }
+    if (tri < 0) return kNoPolygon;
+
+    // Detour's query box holds the polygon's leaf and tile for every point of the cell within
+    // climb height of the triangle (plus a margin for the height's rounding). Each bound below
+    // only grows with the point, so the cell's extremes decide.
+    const float* v = &triVerts_[static_cast<std::size_t>(tri) * 9];
+    const float yLo = std::min({v[1], v[4], v[7]}) - h.walkableClimb - 0.01f;
+    const float yHi = std::max({v[1], v[4], v[7]}) + h.walkableClimb + 0.01f;
+    const float* tbmin = h.bmin;
+    const float* tbmax = h.bmax;
+    const float qfac = h.bvQuantFactor;
+    auto qmin = [&](float c, int axis) {
+        const float lo = c - extents_[axis];
+        return static_cast<int>(static_cast<unsigned short>(qfac * (dtClamp(lo, tbmin[axis], tbmax[axis]) - tbmin[axis])) & 0xfffe);
+    };
+    auto qmax = [&](float c, int axis) {
+        const float hi = c + extents_[axis];
+        return static_cast<int>(static_cast<unsigned short>(qfac * (dtClamp(hi, tbmin[axis], tbmax[axis]) - tbmin[axis]) + 1) | 1);
+    };
+    const dtBVNode& leaf = tile_->bvTree[polyLeaf_[inside]];
+    const float lo[3] = {x0, yLo, z0}, hi[3] = {x1, yHi, z1};
+    for (int axis = 0; axis < 3; ++axis)
+        if (qmin(hi[axis], axis) > leaf.bmax[axis] || qmax(lo[axis], axis) < leaf.bmin[axis]) return kNoPolygon;
+    auto tileMin = [&](float c, int axis) {
+        const float lo = c - extents_[axis];
+        return static_cast<int>(std::floor((lo - tileOrigin_[axis == 0 ? 0 : 1]) / tileSize_[axis == 0 ? 0 : 1]));
+    };
+    auto tileMax = [&](float c, int axis) {
+        const float hi = c + extents_[axis];
+        return static_cast<int>(std::floor((hi - tileOrigin_[axis == 0 ? 0 : 1]) / tileSize_[axis == 0 ? 0 : 1]));
+    };
+    if (tileMin(x1, 0) > h.x || tileMax(x0, 0) < h.x || tileMin(z1, 2) > h.y || tileMax(z0, 2) < h.y) return kNoPolygon;
+    return (static_cast<std::uint32_t>(inside) + 1) << 16 | static_cast<std::uint32_t>(tri);
+}
+
+bool NearestPolyGrid::FindInside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref,
+                                 float* nearest) const {
+    return tile_ && dtVisfinite(center) && Inside(filter, center, ref, nearest);
+}
+
+bool NearestPolyGrid::Inside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref, float* nearest) const {
+    if (interior_.empty()) return false;
+    const float fx = (center[0] - fineOrigin_[0]) * fineScale_;
+    const float fz = (center[2] - fineOrigin_[1]) * fineScale_;
+    if (!(fx >= 0.0f && fx < static_cast<float>(fineColumns_) && fz >= 0.0f && fz < static_cast<float>(fineRows_)))
+        return false;
+    const std::size_t cell = static_cast<std::size_t>(fz) * fineColumns_ + static_cast<std::size_t>(fx);
+    std::uint32_t e = interior_[cell];
+    if (e == kNotWorkedOut) e = interior_[cell] = WorkOutCell(cell);
+    if (e == kNoPolygon) return false;
+    const int poly = static_cast<int>(e >> 16) - 1;
+    const dtPoly& p = tile_->polys[poly];
+    if ((p.flags & filter.getIncludeFlags()) == 0 || (p.flags & filter.getExcludeFlags()) != 0) return false;
+    const float* v = &triVerts_[static_cast<std::size_t>(e & 0xffff) * 9];
+    float height;
+    if (!dtClosestHeightPointTriangle(center, v, v + 3, v + 6, height)) return false;
+    // NearestPolyQuery's distance for a point over the polygon: 0 within climb height.
+    const float d = std::fabs(center[1] - height) - tile_->header->walkableClimb;
+    if (d > 0) return false;
+    *ref = base_ | static_cast<dtPolyRef>(poly);
+    nearest[0] = center[0];
+    nearest[1] = height;
+    nearest[2] = center[2];
+    return true;
 }
 
 bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center,
                            dtPolyRef* ref, float* nearest, bool* overPoly) const {
     if (!tile_ || !dtVisfinite(center)) return false;
+    if (Inside(filter, center, ref, nearest)) {
+        *overPoly = true;
+        return true;
+    }
     const float fx = (center[0] - origin_[0]) / cellSize_;
     const float fz = (center[2] - origin_[1]) / cellSize_;
     if (!(fx >= 0.0f && fx < static_cast<float>(columns_) && fz >= 0.0f && fz < static_cast<float>(rows_)))
@@ -202,7 +405,7 @@ bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& fil
     qmax[1] = (unsigned short)(qfac * maxY + 1) | 1;
     qmax[2] = (unsigned short)(qfac * maxZ + 1) | 1;
 
-    const dtPolyRef base = mesh_.getPolyRefBase(tile_);
+    const dtPolyRef base = base_;
     const unsigned short include = filter.getIncludeFlags(), exclude = filter.getExcludeFlags();
     NearestPolyQuery nearestPoly(query, center);
     struct Candidate {

@@ -29,10 +29,36 @@ public:
     bool Find(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center, dtPolyRef* ref,
               float* nearest, bool* overPoly) const;
 
+    // Find's answer for a point over the inside of a polygon, without measuring: the small cell the
+    // point falls in is worked out once, on first use, to the one polygon and detail triangle every
+    // point of it is inside by a margin, with every other polygon and every earlier triangle of
+    // that polygon outside it by a margin. Then that polygon is the only one at distance 0 for a
+    // point within climb height of the triangle, and the nearest point is the point at the
+    // triangle's height (over the polygon). False, touching nothing, when the cell holds no such
+    // polygon, the filter refuses it or the point is not within climb height.
+    bool FindInside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref, float* nearest) const;
+
     bool empty() const { return cells_.empty(); }
 
 private:
     static constexpr int kMaxCandidates = 128;
+    // A polygon's edges as lines: how far a point is inside edge e is nx * x + nz * z + c.
+    struct EdgeLines {
+        std::vector<double> lines;  // nx, nz, c per edge
+        bool usable = false;        // some area, no edge of length 0
+        bool convex = false;
+    };
+    struct Square {  // a cell's corners
+        double x[4], z[4];
+    };
+    static EdgeLines LinesOf(const float* verts, int n);
+    // Every corner at least the margin inside every edge (inside the polygon, convex or not).
+    static bool SquareInside(const EdgeLines& e, const Square& s);
+    // Every corner at least the margin outside one edge of a convex polygon; false for any other.
+    static bool SquareOutside(const EdgeLines& e, const Square& s);
+    bool Inside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref, float* nearest) const;
+    // What a cell of interior_ holds: kNoPolygon, or (polygon + 1) << 16 | detail triangle.
+    std::uint32_t WorkOutCell(std::size_t cell) const;
     // Detour's closestPointOnPoly by the same steps; a point over a polygon finds its height
     // testing only the detail triangles whose bounds can hold it.
     float Measure(const NearestPolyQuery& rule, int poly, dtPolyRef ref, const float* center,
@@ -49,6 +75,15 @@ private:
     std::vector<float> polyBounds_;      // per polygon: min x, min z, max x, max z (with detail vertices)
     std::vector<float> polyVerts_;       // per polygon: its vertices, DT_VERTS_PER_POLYGON places
     std::vector<float> triBounds_;       // per detail triangle: min x, min z, max x, max z, widened
+    std::vector<float> triVerts_;        // per detail triangle: its three vertices
+    std::vector<EdgeLines> polyLines_;   // per polygon and per detail triangle: its edges, for interior_
+    std::vector<EdgeLines> triLines_;
+    std::vector<int> polyLeaf_;          // per polygon: its leaf in the tile's tree, -1 for none
+    dtPolyRef base_ = 0;                 // the tile's polygon ref base
+    float fineOrigin_[2] = {0, 0};       // interior_ corner, x and z
+    float fineCell_ = 1.0f, fineScale_ = 1.0f;  // its cell size and 1 / size
+    int fineColumns_ = 0, fineRows_ = 0;
+    mutable std::vector<std::uint32_t> interior_;  // per small cell, worked out on first use (0: not yet)
 };
 
 }  // namespace engine::detail

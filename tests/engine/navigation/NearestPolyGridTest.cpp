@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -145,6 +146,86 @@ void ExpectSameAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
         EXPECT_GT(answered, static_cast<int>(probes.size()) * 8 / 10);
         EXPECT_GT(found, static_cast<int>(probes.size()) / 3);
     }
+}
+
+// Points over the inside of polygons, near their surface (within climb height and just beyond),
+// near their edges and corners and anywhere on the tile: where an interior cell answers, the
+// answer is Detour's, bit for bit, and most points well inside a polygon get one.
+void ExpectInteriorAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
+    const dtMeshTile* tile = static_cast<const dtNavMesh&>(*m.mesh).getTile(0);
+    const dtMeshHeader& h = *tile->header;
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<std::array<float, 3>> probes;
+    std::vector<bool> wellInside;
+    for (int n = 0; n < 20000; ++n) {
+        const dtPoly& poly = tile->polys[static_cast<int>(unit(rng) * h.polyCount) % h.polyCount];
+        // A random blend of the corners: inside a convex polygon, at times close to an edge.
+        float w[DT_VERTS_PER_POLYGON], sum = 0.0f;
+        const float sharp = n % 3 == 0 ? 8.0f : 1.0f;
+        for (int k = 0; k < poly.vertCount; ++k) sum += w[k] = std::pow(unit(rng), sharp);
+        std::array<float, 3> at = {0, 0, 0};
+        for (int k = 0; k < poly.vertCount; ++k)
+            for (int i = 0; i < 3; ++i) at[i] += tile->verts[poly.verts[k] * 3 + i] * (w[k] / sum);
+        const float dy[] = {0.0f, 0.1f, -0.2f, 0.39f, -0.39f, 0.41f, -0.45f, 0.05f};
+        at[1] += dy[n % std::size(dy)];
+        probes.push_back(at);
+        wellInside.push_back(n % 3 != 0 && std::fabs(dy[n % std::size(dy)]) < 0.3f);
+    }
+    for (const auto& at : Probes(*m.mesh, 6000)) {
+        probes.push_back(at);
+        wellInside.push_back(false);
+    }
+    // The last box is lower than climb height: the polygon's leaf may fall outside it, so its
+    // cells seldom answer, but when they do it must be right.
+    const float extents[][3] = {{2, 50, 2}, {0.5f, 0.5f, 0.5f}, {3.3f, 0.2f, 1.1f}};
+    for (const auto& ext : extents) {
+        const bool low = ext[1] < 0.4f;
+        engine::detail::NearestPolyGrid grid(*m.mesh, ext);
+        int answered = 0, inside = 0, insideAnswered = 0;
+        for (int pass = 0; pass < 2; ++pass)  // the second from cells already worked out
+            for (std::size_t n = 0; n < probes.size(); ++n) {
+                const auto& at = probes[n];
+                dtPolyRef ref = 0xdead;
+                float nearest[3] = {0, 0, 0};
+                if (!grid.FindInside(filter, at.data(), &ref, nearest)) {
+                    inside += pass == 0 && wellInside[n];
+                    continue;
+                }
+                engine::detail::NearestPolyQuery detour(*m.query, at.data());
+                ASSERT_FALSE(dtStatusFailed(m.query->queryPolygons(at.data(), ext, &filter, &detour)));
+                SCOPED_TRACE(testing::Message() << "box " << ext[0] << " " << ext[1] << " " << ext[2] << " at "
+                                                << at[0] << ", " << at[1] << ", " << at[2]);
+                ASSERT_EQ(ref, detour.ref());
+                ASSERT_EQ(std::memcmp(nearest, detour.nearest(), sizeof nearest), 0);
+                ASSERT_TRUE(detour.overPoly());
+                answered += pass == 0;
+                inside += pass == 0 && wellInside[n];
+                insideAnswered += pass == 0 && wellInside[n];
+            }
+        EXPECT_GT(insideAnswered, low ? 0 : inside / 2) << "box " << ext[0] << " " << ext[1] << " " << ext[2];
+        EXPECT_GT(answered, low ? 100 : 4000);
+    }
+}
+
+TEST(NearestPolyGrid, InteriorCellsAnswerAsDetour) {
+    DetourMesh uneven;
+    BuildUnevenMesh(&uneven);
+    dtQueryFilter filter;
+    filter.setIncludeFlags(1);
+    ExpectInteriorAsDetour(uneven, filter);
+
+    engine::NavMeshGeometry g;  // a field with a block, a low step and a ramp
+    g.AddQuad({3, 0, -2}, 50, 44);
+    g.AddBox({0, 0.5f, 0}, {8, 1, 8});
+    g.AddBox({12, 0.2f, 9}, {5, 0.4f, 3});
+    const glm::vec3 ramp[4] = {{-20, 0, 5}, {-20, 0, 15}, {-12, 2, 15}, {-12, 2, 5}};
+    const int base = static_cast<int>(g.vertices.size());
+    g.vertices.insert(g.vertices.end(), std::begin(ramp), std::end(ramp));
+    g.indices.insert(g.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    DetourMesh field;
+    engine::test::BuildRecastMesh(g, &field);
+    ExpectInteriorAsDetour(field, filter);
 }
 
 TEST(NearestPolyGrid, AnswersAsDetourOnUnevenPolygonsWithAFilter) {

@@ -54,6 +54,11 @@ PhysicsWorldState::PhysicsWorldState() {
         restingPairs[i].inner = config.getCollisionAlgorithmCreateFunc(pairs[i][0], pairs[i][1]);
         dispatcher.registerCollisionCreateFunc(pairs[i][0], pairs[i][1], &restingPairs[i]);
     }
+    const int planePairs[2][2] = {{SPHERE_SHAPE_PROXYTYPE, STATIC_PLANE_PROXYTYPE}, {STATIC_PLANE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE}};
+    for (int i = 0; i < 2; ++i) {
+        planeGaps[i].inner = config.getCollisionAlgorithmCreateFunc(planePairs[i][0], planePairs[i][1]);
+        dispatcher.registerCollisionCreateFunc(planePairs[i][0], planePairs[i][1], &planeGaps[i]);
+    }
     // The engine's own material rule instead of Bullet's products.
     gCalculateCombinedFrictionCallback = &CombinedFriction;
     gCalculateCombinedRestitutionCallback = &CombinedRestitution;

@@ -47,7 +47,7 @@ float Camera::aspect() const {
     return h > 0 ? static_cast<float>(pixelWidth()) / static_cast<float>(h) : 1.f;
 }
 
-Camera::Projection& Camera::ProjectionFor(const Quaternion& rotation) const {
+const Camera::Projection& Camera::ProjectionFor(const Quaternion& rotation) const {
     Projection& p = projection_;
     const int w = Screen::width(), h = Screen::height();
     if (!p.lensKnown || std::memcmp(&p.fieldOfView, &fieldOfView_, sizeof(float)) != 0 || p.screenWidth != w ||
@@ -61,25 +61,19 @@ Camera::Projection& Camera::ProjectionFor(const Quaternion& rotation) const {
         p.pixelWidth = pixelWidth();
         p.pixelHeight = pixelHeight();
         p.lensKnown = true;
-        p.pointKnown = false;
     }
     if (!p.rotationKnown || std::memcmp(&p.rotation, &rotation, sizeof(Quaternion)) != 0) {
         p.rotation = rotation;
         p.inverseRotation = glm::inverse(rotation);
         p.rotationKnown = true;
-        p.pointKnown = false;
     }
     return p;
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
     const Transform* t = transform();
-    Projection& p = ProjectionFor(t->rotation());
-    const Vector3 eye = t->position();
-    if (p.pointKnown && std::memcmp(&p.point, &world, sizeof world) == 0 && std::memcmp(&p.eye, &eye, sizeof eye) == 0 &&
-        std::memcmp(&p.viewportPosition, &viewportPosition_, sizeof viewportPosition_) == 0)
-        return p.screen;
-    const Vector3 local = p.inverseRotation * (world - eye);
+    const Projection& p = ProjectionFor(t->rotation());
+    const Vector3 local = p.inverseRotation * (world - t->position());
     const float tanHalf = p.tanHalf;
     // A point on the camera's own plane has no projection; keep it finite.
     float z = local.z;
@@ -88,12 +82,7 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
     const float ndcY = local.y / (z * tanHalf);
     const float x = p.screenWidth * viewportPosition_.x + (ndcX + 1.f) * 0.5f * p.pixelWidth;
     const float y = p.screenHeight * viewportPosition_.y + (ndcY + 1.f) * 0.5f * p.pixelHeight;
-    p.point = world;
-    p.eye = eye;
-    p.viewportPosition = viewportPosition_;
-    p.screen = Vector3(x, y, local.z);
-    p.pointKnown = true;
-    return p.screen;
+    return {x, y, local.z};
 }
 
 Ray Camera::ScreenPointToRay(const Vector3& screen) const {

@@ -51,8 +51,7 @@ public:
 
 private:
     // What WorldToScreenPoint works out from the lens and the pose, kept while its inputs stay
-    // bitwise the same: the aiming read-outs project the ball several times a frame, from the
-    // same place.
+    // bitwise the same: the aiming read-outs project the ball several times a frame.
     struct Projection {
         float fieldOfView = 0.f;
         int screenWidth = 0, screenHeight = 0;
@@ -62,12 +61,8 @@ private:
         float tanHalf = 0.f, aspect = 1.f;
         int pixelWidth = 0, pixelHeight = 0;
         Quaternion inverseRotation{1, 0, 0, 0};
-        // The last point projected with this lens and rotation, from where, and where it fell.
-        bool pointKnown = false;
-        Vector3 point{0.f}, eye{0.f}, screen{0.f};
-        Vector2 viewportPosition{0.f};
     };
-    Projection& ProjectionFor(const Quaternion& rotation) const;
+    const Projection& ProjectionFor(const Quaternion& rotation) const;
     mutable Projection projection_;
 
     bool isMain_ = false;

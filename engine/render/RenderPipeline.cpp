@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -91,23 +92,68 @@ Matrix4x4 RenderPipeline::ProjectionMatrix(const Camera& camera) {
     return glm::perspectiveLH_NO(fov, camera.aspect(), nearPlane, farPlane);
 }
 
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+}  // namespace
+
+const Matrix4x4& RenderPipeline::ViewOf(const Camera& camera) {
+    const Transform* t = camera.transform();
+    const Vector3 position = t->position();
+    const Quaternion rotation = t->rotation();
+    ViewMemo& m = viewMemo_;
+    if (!m.known || !SameBits(m.position, position) || !SameBits(m.rotation, rotation)) {
+        m.matrix = ViewMatrix(camera);
+        m.position = position;
+        m.rotation = rotation;
+        m.known = true;
+    }
+    return m.matrix;
+}
+
+const Matrix4x4& RenderPipeline::ProjectionOf(const Camera& camera) {
+    const float nearPlane = camera.nearClipPlane(), farPlane = camera.farClipPlane();
+    const float fieldOfView = camera.fieldOfView(), aspect = camera.aspect();
+    ProjectionMemo& m = projectionMemo_;
+    if (!m.known || !SameBits(m.nearPlane, nearPlane) || !SameBits(m.farPlane, farPlane) ||
+        !SameBits(m.fieldOfView, fieldOfView) || !SameBits(m.aspect, aspect)) {
+        m.matrix = ProjectionMatrix(camera);
+        m.nearPlane = nearPlane;
+        m.farPlane = farPlane;
+        m.fieldOfView = fieldOfView;
+        m.aspect = aspect;
+        m.known = true;
+    }
+    return m.matrix;
+}
+
 void RenderPipeline::RunPhase(FramePhase phase, Engine& engine) {
     if (phase != FramePhase::Render) return;
     Render(engine);
 }
 
 void RenderPipeline::Render(Engine& engine) {
-    std::vector<Camera*> cameras = engine.scene().FindObjectsOfType<Camera>();
-    cameras.erase(std::remove_if(cameras.begin(), cameras.end(), [](Camera* c) { return !c->isActiveAndEnabled(); }),
-                  cameras.end());
+    // Taken first, into buffers kept between frames: features may add cameras or features.
+    std::vector<Camera*> cameras = std::move(cameras_);
+    cameras.clear();
+    engine.scene().ForEachObjectOfType<Camera>([&cameras](Camera* c) {
+        if (c->isActiveAndEnabled()) cameras.push_back(c);
+    });
     camerasDrawn_ = 0;
     if (!backend_) {
         // Headless: nothing is drawn, but every camera still goes through its features.
+        std::vector<std::shared_ptr<RenderInjection>> features = std::move(injectionsNow_);
         for (Camera* c : cameras) {
-            CameraRenderContext ctx{*c, TargetFor(*c), nullptr, ViewMatrix(*c), ProjectionMatrix(*c)};
-            for (const auto& f : std::vector(injections_)) f->AfterOpaques(ctx);
+            CameraRenderContext ctx{*c, TargetFor(*c), nullptr, ViewOf(*c), ProjectionOf(*c)};
+            features.assign(injections_.begin(), injections_.end());
+            for (const auto& f : features) f->AfterOpaques(ctx);
             ++camerasDrawn_;
         }
+        features.clear();
+        injectionsNow_ = std::move(features);
+        cameras_ = std::move(cameras);
         return;
     }
     const int frameW = std::max(Screen::width(), 1), frameH = std::max(Screen::height(), 1);
@@ -118,7 +164,7 @@ void RenderPipeline::Render(Engine& engine) {
     for (Camera* c : cameras) {
         if (c->pixelWidth() < 1 || c->pixelHeight() < 1) continue;
         const CameraTargetDescription target = TargetFor(*c);
-        const Matrix4x4 view = ViewMatrix(*c), projection = ProjectionMatrix(*c);
+        const Matrix4x4 view = ViewOf(*c), projection = ProjectionOf(*c);
         const Matrix4x4 viewProjection = projection * view;
         backend_->BeginCamera(*c, target, viewProjection, gradient && gradient->enabled() ? &sky : nullptr);
         BuildOpaque(engine, *c, list_);
@@ -140,6 +186,7 @@ void RenderPipeline::Render(Engine& engine) {
     BuildUI(engine, nullptr, frameW, frameH, list_);
     if (!list_.empty()) backend_->Draw(list_, glm::ortho(0.f, static_cast<float>(frameW), 0.f, static_cast<float>(frameH)));
     backend_->EndFrame();
+    cameras_ = std::move(cameras);
 }
 
 void RenderPipeline::BuildUI(Engine& engine, const Camera* camera, int width, int height, DrawList& list) {

@@ -63,6 +63,10 @@ public:
 
 private:
     void Render(Engine& engine);
+    // ViewMatrix and ProjectionMatrix, kept for the last inputs (bitwise): the camera often holds
+    // still, and its lens nearly always does.
+    const Matrix4x4& ViewOf(const Camera& camera);
+    const Matrix4x4& ProjectionOf(const Camera& camera);
     // A mesh's texture file, read once; a missing one reports once and draws magenta.
     const Texture2D* MeshTexture(Engine& engine, const std::string& file);
 
@@ -70,6 +74,20 @@ private:
     RenderBackend* backend_ = nullptr;
     DrawList list_;
     int camerasDrawn_ = 0;
+    // Buffers kept from frame to frame.
+    std::vector<Camera*> cameras_;
+    std::vector<std::shared_ptr<RenderInjection>> injectionsNow_;
+    struct ViewMemo {
+        bool known = false;
+        Vector3 position{0.f};
+        Quaternion rotation{0.f, 0.f, 0.f, 0.f};
+        Matrix4x4 matrix{1.f};
+    } viewMemo_;
+    struct ProjectionMemo {
+        bool known = false;
+        float nearPlane = 0.f, farPlane = 0.f, fieldOfView = 0.f, aspect = 0.f;
+        Matrix4x4 matrix{1.f};
+    } projectionMemo_;
     std::map<std::string, std::shared_ptr<Texture2D>> meshTextures_;
     struct Item;
 };

@@ -17,8 +17,11 @@ void TrailRenderer::Reflect(TypeBuilder<TrailRenderer>& t) {
 
 void TrailRenderer::LateUpdate() {
     const double now = Time::timeAsDouble();
-    points_.erase(std::remove_if(points_.begin(), points_.end(), [&](const Point& p) { return now - p.time > time_; }),
-                  points_.end());
+    // Game time never runs back (its scale is never below zero), so the points lie in the order they
+    // were laid and the faded ones are all at the front.
+    const auto firstLive =
+        std::find_if(points_.begin(), points_.end(), [&](const Point& p) { return !(now - p.time > time_); });
+    points_.erase(points_.begin(), firstLive);
     if (!emitting_) return;
     const Vector3 here = transform()->position();
     if (points_.empty() || Math::Distance(points_.back().position, here) >= minVertexDistance_) points_.push_back({here, now});

@@ -11,6 +11,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/physics/detail/PlaneGapAlgorithm.h"
 #include "engine/physics/detail/RestingPairAlgorithm.h"
 
 namespace engine {
@@ -81,7 +82,11 @@ public:
     void removeCollisionObject(btCollisionObject* object) override;
 
 protected:
-    void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
+    // Nothing ever fills the list, and Bullet's release of an empty one that holds no room
+    // changes nothing.
+    void createPredictiveContacts(btScalar) override {
+        if (m_predictiveManifolds.size() || m_predictiveManifolds.capacity()) releasePredictiveContacts();
+    }
 
 private:
     struct StaticBox {
@@ -139,6 +144,7 @@ struct PhysicsWorldState {
 
     btDefaultCollisionConfiguration config;
     RestingPairAlgorithm::CreateFunc restingPairs[2];  // sphere-box, box-sphere: the ball rests in the toss spot
+    PlaneGapAlgorithm::CreateFunc planeGaps[2];        // sphere-plane, plane-sphere: the ball flies over the ground
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneLoader.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/ParticleEffect.h"
 #include "engine/render/SpriteRenderer.h"
@@ -38,6 +41,31 @@ TEST_F(HeadlessRenderersTest, TrailLaysPointsOnlyWhileEmittingAndTheyFade) {
     trail->SetEmitting(true);
     Frames(5);
     EXPECT_EQ(trail->points().size(), 1u);
+}
+
+// Frame by frame, exactly the points older than the trail's time are gone, the oldest first; a
+// shorter time takes several at once. Standing still, a point is laid only once none is left.
+TEST_F(HeadlessRenderersTest, TrailPointsFadeOneByOneInTheOrderTheyWereLaid) {
+    auto* go = scene().CreateGameObject("Ball");
+    auto* trail = go->AddComponent<engine::TrailRenderer>();
+    float window = 0.2f;
+    trail->SetTime(window);
+    std::vector<double> want;
+    for (int i = 0; i < 60; ++i) {
+        if (i == 20) trail->SetTime(window = 0.05f);
+        const bool moves = i < 30;
+        if (moves) go->transform()->SetPosition({i * 0.5f, 0, 0});
+        Frames(1);
+        const double now = engine::Time::timeAsDouble();
+        std::vector<double> kept;
+        for (double t : want)
+            if (!(now - t > window)) kept.push_back(t);
+        want = kept;
+        if (moves || want.empty()) want.push_back(now);
+        std::vector<double> got;
+        for (const auto& p : trail->points()) got.push_back(p.time);
+        ASSERT_EQ(got, want) << "frame " << i;
+    }
 }
 
 TEST_F(HeadlessRenderersTest, ParticleEffectCountsPlaysWhereItStands) {

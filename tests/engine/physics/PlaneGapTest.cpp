@@ -1,0 +1,129 @@
+// The sphere-over-plane narrow phase against Bullet's own: two worlds, one with it and one
+// without, put a ball at the same heights over a plane (level at the origin, and tilted far from
+// it, in both pair orders), and every manifold must match bit for bit, ages included.
+#include <gtest/gtest.h>
+
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "engine/physics/detail/PlaneGapAlgorithm.h"
+
+namespace {
+
+constexpr btScalar kRadius = 0.037f;
+
+struct World {
+    btDefaultCollisionConfiguration config;
+    engine::detail::PlaneGapAlgorithm::CreateFunc gaps[2];
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    btStaticPlaneShape planeShape{btVector3(0, 1, 0), 0.5f};
+    btSphereShape ballShape{kRadius};
+    btCollisionObject plane, ball;
+
+    World(bool withGaps, const btTransform& planeAt, bool ballFirst) {
+        if (withGaps) {
+            const int pairs[2][2] = {{SPHERE_SHAPE_PROXYTYPE, STATIC_PLANE_PROXYTYPE}, {STATIC_PLANE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE}};
+            for (int i = 0; i < 2; ++i) {
+                gaps[i].inner = config.getCollisionAlgorithmCreateFunc(pairs[i][0], pairs[i][1]);
+                dispatcher.registerCollisionCreateFunc(pairs[i][0], pairs[i][1], &gaps[i]);
+            }
+        }
+        plane.setCollisionShape(&planeShape);
+        plane.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        plane.setWorldTransform(planeAt);
+        ball.setCollisionShape(&ballShape);
+        ball.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+        ball.forceActivationState(DISABLE_DEACTIVATION);
+        world.addCollisionObject(ballFirst ? &ball : &plane);
+        world.addCollisionObject(ballFirst ? &plane : &ball);
+    }
+    ~World() {
+        world.removeCollisionObject(&ball);
+        world.removeCollisionObject(&plane);
+    }
+    void Step(const btVector3& ballAt) {
+        ball.setWorldTransform(btTransform(btQuaternion::getIdentity(), ballAt));
+        world.updateAabbs();
+        world.performDiscreteCollisionDetection();
+    }
+};
+
+std::string Bits(const void* p, std::size_t n) {
+    std::string s;
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) s += "0123456789abcdef"[b[i] >> 4], s += "0123456789abcdef"[b[i] & 15];
+    return s;
+}
+
+std::string Describe(const World& w) {
+    std::string s;
+    for (int i = 0; i < w.dispatcher.getNumManifolds(); ++i) {
+        const btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
+        s += "manifold " + std::to_string(m->getNumContacts()) + ":";
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
+            const btVector3 v[] = {p.m_localPointA, p.m_localPointB, p.m_positionWorldOnA, p.m_positionWorldOnB, p.m_normalWorldOnB};
+            for (const btVector3& x : v) s += " " + Bits(&x, 3 * sizeof(btScalar));
+            s += " d=" + Bits(&p.m_distance1, sizeof p.m_distance1) + " age=" + std::to_string(p.m_lifeTime);
+        }
+        s += "\n";
+    }
+    return s;
+}
+
+TEST(PlaneGapTest, ManifoldsMatchBulletsOwnAtEveryHeightOverLevelAndTiltedPlanes) {
+    // Bullet adds a point under this distance.
+    const btScalar reach = std::min(btSphereShape(kRadius).getContactBreakingThreshold(gContactBreakingThreshold),
+                                    btStaticPlaneShape(btVector3(0, 1, 0), 0.5f).getContactBreakingThreshold(gContactBreakingThreshold));
+    const struct {
+        const char* name;
+        btScalar height;  // of the ball's centre over the plane's surface
+        int steps;
+    } heights[] = {
+        {"high above", 2.f, 3},
+        {"just out of reach", kRadius + reach + 2e-3f, 2},
+        {"within reach, not touching", kRadius + reach * 0.5f, 3},
+        {"touching", kRadius, 3},
+        {"sunk in", kRadius - 0.01f, 2},
+        {"lifted a little", kRadius + reach * 0.25f, 2},
+        {"gone up", 1.f, 3},
+        {"back within reach", kRadius + reach * 0.5f, 2},
+        {"far up again", 3.f, 2},
+    };
+    const struct {
+        const char* name;
+        btTransform at;
+    } planes[] = {
+        {"level at the origin", btTransform::getIdentity()},
+        {"tilted far away", btTransform(btQuaternion(btVector3(1, 0, 0.3f).normalized(), 0.35f), btVector3(5000, 2, -3000))},
+    };
+    for (const auto& plane : planes) {
+        for (bool ballFirst : {true, false}) {
+            World plain(false, plane.at, ballFirst), gaps(true, plane.at, ballFirst);
+            // The plane's surface point under the ball and its world normal.
+            const btVector3 normal = plane.at.getBasis() * btVector3(0, 1, 0);
+            const btVector3 base = plane.at * btVector3(0.3f, 0.5f, -0.2f);
+            int step = 0;
+            bool touched = false;
+            for (const auto& h : heights) {
+                for (int i = 0; i < h.steps; ++i, ++step) {
+                    SCOPED_TRACE(std::string(plane.name) + (ballFirst ? ", ball first, " : ", plane first, ") + h.name + ", step " +
+                                 std::to_string(step));
+                    const btVector3 at = base + normal * h.height;
+                    plain.Step(at);
+                    gaps.Step(at);
+                    ASSERT_EQ(Describe(gaps), Describe(plain));
+                    touched = touched || Describe(plain).find("manifold 1") != std::string::npos;
+                }
+            }
+            EXPECT_TRUE(touched) << "the ball did touch: " << plane.name;
+        }
+    }
+}
+
+}  // namespace

@@ -23,8 +23,9 @@ constexpr int kMaxCells = 1 << 18;
 // it for Detour's height test, whatever its rounding.
 constexpr float kTriangleSlack = 0.01f;
 
-// Interior cells: small enough that most of a polygon's inside is covered by whole cells.
-constexpr float kFineCell = 0.25f;
+// Interior cells: small enough that most of a polygon's inside is covered by whole cells, large
+// enough that few are worked out (0.25 m cells cost more to work out than they saved).
+constexpr float kFineCell = 0.5f;
 // A point this far inside or outside a polygon's or a triangle's edges is so for every float test
 // Detour makes (their rounding is far below this).
 constexpr double kInsideMargin = 0.01;

@@ -53,12 +53,18 @@ void AnimationSystem::RunPhase(FramePhase phase, Engine& engine) {
     const std::size_t count = animators_.size();
     for (std::size_t i = 0; i < count; ++i)
         if (Animator* a = animators_[i]) {
-            a->Evaluate(dt);
+            if (a->AdvanceLoopWithoutEvents(dt)) {
+                // No event ran: it is still here, playing the controller it was given.
+                if (!a->KnownFrameStillShownWhilePlaying()) a->ShowCurrentFrame();
+                continue;
+            }
+            a->EvaluateFully(dt);
             // An event may have disabled it.
             if (animators_[i] == a) a->ShowFrame();
         }
     running_ = false;
-    std::erase(animators_, nullptr);
+    if (dropped_) std::erase(animators_, nullptr);
+    dropped_ = false;
 }
 
 void AnimationSystem::Register(Animator* animator) {
@@ -69,9 +75,10 @@ void AnimationSystem::Register(Animator* animator) {
 void AnimationSystem::Unregister(Animator* animator) {
     auto it = std::find(animators_.begin(), animators_.end(), animator);
     if (it != animators_.end()) {
-        if (running_)
+        if (running_) {
             *it = nullptr;
-        else
+            dropped_ = true;
+        } else
             animators_.erase(it);
     }
     animator->system_ = nullptr;

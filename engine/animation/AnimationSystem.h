@@ -30,6 +30,9 @@ public:
     // with one line naming the file, the state and the field in *error, when it cannot be loaded.
     AnimatorController* LoadController(std::string_view id, std::string* error);
 
+    // The enabled animators it advances (between phases).
+    std::size_t animatorCount() const { return animators_.size(); }
+
     void RunPhase(FramePhase phase, Engine& engine) override;
     std::uint32_t Phases() const override { return PhaseBit(FramePhase::Animators); }
 
@@ -42,6 +45,7 @@ private:
     std::map<std::string, std::unique_ptr<AnimatorController>, std::less<>> controllers_;
     std::vector<Animator*> animators_;  // null: unregistered while the phase runs
     bool running_ = false;
+    bool dropped_ = false;  // an animator left while the phase ran: its slot is null
 };
 
 }  // namespace engine

@@ -99,7 +99,7 @@ void Animator::ShowCurrentFrame() {
     const AnimatorController::State& s = playing_->state(state_);
     // The span of times showing this frame, when the clip's table gives it.
     auto remember = [&](double from, double until) {
-        known_ = {true, generation_, playing_, state_, from, until};
+        known_ = {true, generation_, from, until};
     };
     constexpr double kAll = HUGE_VAL;
     if (s.frames.empty()) {

@@ -76,11 +76,8 @@ private:
         std::function<void()> handler;
     };
 
-    // Applies a pending Play, advances by dt and fires the events crossed.
-    void Evaluate(float dt) {
-        if (!AdvanceLoopWithoutEvents(dt)) EvaluateFully(dt);
-    }
     // Most frames: a looping clip without events, already started, only moves on in time.
+    // Otherwise EvaluateFully applies a pending Play, advances by dt and fires the events crossed.
     bool AdvanceLoopWithoutEvents(float dt) {
         if (!plainLoop_ || controller_ != playing_ || pending_ >= 0 || fresh_ || !(dt > 0.0f)) return false;
         WrapLoopTime(*current_, dt);
@@ -116,18 +113,18 @@ private:
     const std::string* shownFrame_ = nullptr;  // the frame last handed to the sprite renderer
     Ref<SpriteRenderer> renderer_;              // the one GetComponent gave last
     // What ShowFrame last found already shown: the state and the span of clip times of its frame.
+    // Every change of the playing controller or state bumps generation_, so the generation alone
+    // tells that the same state still plays.
     struct KnownFrame {
         bool valid = false;
         std::uint64_t generation = 0;
-        const AnimatorController* controller = nullptr;
-        int state = -1;
         double from = 0.0;
         double until = 0.0;
     };
     KnownFrame known_;
-    bool KnownFrameStillShown() const {
-        return known_.valid && known_.generation == generation_ && known_.controller == playing_ &&
-               controller_ == playing_ && known_.state == state_ && time_ >= known_.from && time_ < known_.until;
+    bool KnownFrameStillShown() const { return controller_ == playing_ && KnownFrameStillShownWhilePlaying(); }
+    bool KnownFrameStillShownWhilePlaying() const {
+        return known_.valid && known_.generation == generation_ && time_ >= known_.from && time_ < known_.until;
     }
     std::set<std::string, std::less<>> badFrames_;
     // Sprites the library gave for our frames: a frame shown again takes the same one without

@@ -222,6 +222,36 @@ float CharacterEntity::MovementYFor(bool agentHasPath, bool isStopped, float rem
     return RunningDirection(remaining, velocity);
 }
 
+namespace {
+// The state names as literals: the compare against the playing state's name has a size known
+// when compiled, so it needs no call.
+template <std::size_t N>
+bool IsState(const std::string& playing, const char (&state)[N]) {
+    return playing.size() == N - 1 && std::memcmp(playing.data(), state, N - 1) == 0;
+}
+}  // namespace
+
+// Inline: the movement update asks every frame, and most frames keep the state.
+[[gnu::always_inline]] inline void CharacterEntity::PickMovementAnimation(float movementY) {
+    engine::Animator* anim;
+    if (movementY == -1.f) {
+        anim = animator.get();
+        if (!anim || IsState(anim->CurrentStateName(), "RunningDown")) return;
+        SwitchMovementAnimation(*anim, "RunningDown");
+    } else if (movementY == 1.f) {
+        Say(": Activando animación RunningUp", {});
+        anim = animator.get();
+        if (!anim || IsState(anim->CurrentStateName(), "RunningUp")) return;
+        SwitchMovementAnimation(*anim, "RunningUp");
+    } else {
+        anim = animator.get();
+        if (!anim || IsState(anim->CurrentStateName(), "Idle")) return;
+        SwitchMovementAnimation(*anim, "Idle");
+    }
+}
+
+void CharacterEntity::ChangeMovementYAnimation(float movementY) { PickMovementAnimation(movementY); }
+
 void CharacterEntity::UpdateMovementAnimation() {
     if (_isAnimationLocked) return;
     engine::Transform* t = transform();
@@ -241,34 +271,7 @@ void CharacterEntity::UpdateMovementAnimation() {
     // MovementYFor, with the path's length measured only when the rule looks at it.
     float movementY = 0.f;
     if (agent && agent->hasPath() && !agent->isStopped()) movementY = RunningDirection(agent->remainingDistance(), velocity);
-    ChangeMovementYAnimation(movementY);
-}
-
-namespace {
-// The state names as literals: the compare against the playing state's name has a size known
-// when compiled, so it needs no call.
-template <std::size_t N>
-bool IsState(const std::string& playing, const char (&state)[N]) {
-    return playing.size() == N - 1 && std::memcmp(playing.data(), state, N - 1) == 0;
-}
-}  // namespace
-
-void CharacterEntity::ChangeMovementYAnimation(float movementY) {
-    engine::Animator* anim;
-    if (movementY == -1.f) {
-        anim = animator.get();
-        if (!anim || IsState(anim->CurrentStateName(), "RunningDown")) return;
-        SwitchMovementAnimation(*anim, "RunningDown");
-    } else if (movementY == 1.f) {
-        Say(": Activando animación RunningUp", {});
-        anim = animator.get();
-        if (!anim || IsState(anim->CurrentStateName(), "RunningUp")) return;
-        SwitchMovementAnimation(*anim, "RunningUp");
-    } else {
-        anim = animator.get();
-        if (!anim || IsState(anim->CurrentStateName(), "Idle")) return;
-        SwitchMovementAnimation(*anim, "Idle");
-    }
+    PickMovementAnimation(movementY);
 }
 
 void CharacterEntity::SwitchMovementAnimation(engine::Animator& anim, std::string_view state) {
@@ -277,10 +280,18 @@ void CharacterEntity::SwitchMovementAnimation(engine::Animator& anim, std::strin
 }
 
 void CharacterEntity::Say(std::string_view what, std::string_view state) {
-    // Built in the figure's own buffer: these lines are written most frames while a figure runs.
+    // Built in the figure's own buffer, which only grows: these lines are written most frames
+    // while a figure runs.
     const std::string& who = name();
-    line_.assign(who).append(what).append(state);
-    engine::Debug::Log(line_);
+    const std::size_t length = who.size() + what.size() + state.size();
+    if (line_.size() < length) line_.resize(length);
+    char* out = line_.data();
+    for (std::string_view part : {std::string_view(who), what, state}) {
+        if (part.empty()) continue;  // an empty view may have no data to copy from
+        std::memcpy(out, part.data(), part.size());
+        out += part.size();
+    }
+    engine::Debug::Log(std::string_view(line_.data(), length));
 }
 
 void CharacterEntity::PlayAnimation(std::string_view animationName) {

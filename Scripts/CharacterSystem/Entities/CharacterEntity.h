@@ -112,6 +112,7 @@ private:
     void UpdatePlayerIndicator();
     void UpdateMovementAnimation();
     void UpdateDebugInfo();
+    void PickMovementAnimation(float movementY);  // ChangeMovementYAnimation
     void SwitchMovementAnimation(engine::Animator& anim, std::string_view state);
     // Writes the figure's name, `what` and `state` as one log line.
     void Say(std::string_view what, std::string_view state);
@@ -160,7 +161,7 @@ private:
     engine::Ref<InputSystem::TouchHandler> touchHandler_;
 
     bool _isAnimationLocked = false;
-    std::string line_;  // the last log line of the running animations, its buffer reused
+    std::string line_;  // holds the last running line at its start; its buffer is reused
     // Not enabled: the role and controller are held but not entered, so no handler of theirs
     // sits on a shared channel; enabling enters them again, without a log line.
     bool asleep_ = true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -184,6 +185,24 @@ TEST_F(AnimatorTest, AStateChangeInsideAnEventDropsTheOldClipsRemainingEvents) {
         EXPECT_EQ(Take(), c.nextFrame);
         EXPECT_EQ(animator->CurrentStateName(), c.stateAfter);
     }
+}
+
+// An animator that leaves inside its own event, and comes back, is held once, not once per leave.
+TEST_F(AnimatorTest, AnAnimatorDisabledInItsEventsIsListedOnce) {
+    auto& animation = engine.Module<engine::AnimationSystem>();
+    ASSERT_EQ(animation.animatorCount(), 1u);
+    for (int i = 0; i < 20; ++i) {
+        animator->SetEnabled(true);
+        Start("Switcher");
+        onEvent = [&](const std::string& m) {
+            if (m == "Switch") animator->SetEnabled(false);
+        };
+        engine.Step(0.3125f);
+        onEvent = nullptr;
+        EXPECT_EQ(animation.animatorCount(), 0u) << "leave " << i;
+    }
+    animator->SetEnabled(true);
+    EXPECT_EQ(animation.animatorCount(), 1u);
 }
 
 TEST_F(AnimatorTest, UnknownStatesAndMissingMethodsWarnWithoutChangingAnything) {

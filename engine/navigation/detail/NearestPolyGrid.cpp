@@ -141,27 +141,6 @@ NearestPolyGrid::NearestPolyGrid(const dtNavMesh& mesh, const float* halfExtents
             dtVcopy(&polyVerts_[(static_cast<std::size_t>(i) * DT_VERTS_PER_POLYGON + k) * 3],
                     &only->verts[poly.verts[k] * 3]);
     }
-    triBounds_.assign(static_cast<std::size_t>(h.detailTriCount) * 4, 0.0f);
-    for (int i = 0; i < h.detailMeshCount && i < h.polyCount; ++i) {
-        const dtPoly& poly = only->polys[i];
-        const dtPolyDetail& pd = only->detailMeshes[i];
-        for (int j = 0; j < pd.triCount; ++j) {
-            const unsigned char* t = &only->detailTris[(pd.triBase + j) * 4];
-            float* b = &triBounds_[static_cast<std::size_t>(pd.triBase + j) * 4];
-            b[0] = b[1] = INFINITY;
-            b[2] = b[3] = -INFINITY;
-            for (int k = 0; k < 3; ++k) {
-                const float* v = t[k] < poly.vertCount ? &only->verts[poly.verts[t[k]] * 3]
-                                                       : &only->detailVerts[(pd.vertBase + (t[k] - poly.vertCount)) * 3];
-                b[0] = std::min(b[0], v[0]);
-                b[1] = std::min(b[1], v[2]);
-                b[2] = std::max(b[2], v[0]);
-                b[3] = std::max(b[3], v[2]);
-            }
-            const float slack = kTriangleSlack + 0.001f * std::max(b[2] - b[0], b[3] - b[1]);
-            b[0] -= slack, b[1] -= slack, b[2] += slack, b[3] += slack;
-        }
-    }
     triVerts_.assign(static_cast<std::size_t>(h.detailTriCount) * 9, 0.0f);
     for (int i = 0; i < h.detailMeshCount && i < h.polyCount; ++i) {
         const dtPoly& poly = only->polys[i];
@@ -173,6 +152,21 @@ NearestPolyGrid::NearestPolyGrid(const dtNavMesh& mesh, const float* halfExtents
                         t[k] < poly.vertCount ? &only->verts[poly.verts[t[k]] * 3]
                                               : &only->detailVerts[(pd.vertBase + (t[k] - poly.vertCount)) * 3]);
         }
+    }
+    triBounds_.assign(static_cast<std::size_t>(h.detailTriCount) * 4, 0.0f);
+    for (int j = 0; j < h.detailTriCount; ++j) {
+        float* b = &triBounds_[static_cast<std::size_t>(j) * 4];
+        b[0] = b[1] = INFINITY;
+        b[2] = b[3] = -INFINITY;
+        for (int k = 0; k < 3; ++k) {
+            const float* v = &triVerts_[(static_cast<std::size_t>(j) * 3 + k) * 3];
+            b[0] = std::min(b[0], v[0]);
+            b[1] = std::min(b[1], v[2]);
+            b[2] = std::max(b[2], v[0]);
+            b[3] = std::max(b[3], v[2]);
+        }
+        const float slack = kTriangleSlack + 0.001f * std::max(b[2] - b[0], b[3] - b[1]);
+        b[0] -= slack, b[1] -= slack, b[2] += slack, b[3] += slack;
     }
     polyTop_.assign(h.polyCount, -INFINITY);
     for (int i = 0; i < h.polyCount; ++i) {

@@ -13,8 +13,23 @@
 
 namespace {
 
-// The field with a slope, a raised floor and a block, as Recast builds it.
-void BuildSlopedField(engine::test::DetourMesh* m, std::shared_ptr<const engine::NavMesh>* nav) {
+// The field with a slope, a raised floor and a block, as Recast builds it, both as Detour's mesh
+// and as the engine's, and Detour's filter for walkable polygons.
+class NavMeshFindPath : public testing::Test {
+protected:
+    void SetUp() override {
+        Build(&m, &nav);
+        ASSERT_NE(nav, nullptr);
+        filter.setIncludeFlags(1);
+    }
+    static void Build(engine::test::DetourMesh* m, std::shared_ptr<const engine::NavMesh>* nav);
+
+    engine::test::DetourMesh m;
+    std::shared_ptr<const engine::NavMesh> nav;
+    dtQueryFilter filter;
+};
+
+void NavMeshFindPath::Build(engine::test::DetourMesh* m, std::shared_ptr<const engine::NavMesh>* nav) {
     engine::NavMeshGeometry g;
     g.AddQuad({-10, 0, 0}, 30, 40);  // x -25 .. 5
     const glm::vec3 ramp[4] = {{5, 0, -20}, {5, 0, 20}, {15, 1.5f, 20}, {15, 1.5f, -20}};
@@ -26,13 +41,7 @@ void BuildSlopedField(engine::test::DetourMesh* m, std::shared_ptr<const engine:
     engine::test::BuildRecastMesh(g, m, nav);
 }
 
-TEST(NavMeshFindPath, CornersAsPlainDetour) {
-    engine::test::DetourMesh m;
-    std::shared_ptr<const engine::NavMesh> nav;
-    BuildSlopedField(&m, &nav);
-    ASSERT_NE(nav, nullptr);
-    dtQueryFilter filter;
-    filter.setIncludeFlags(1);
+TEST_F(NavMeshFindPath, CornersAsPlainDetour) {
     const float ext[3] = {2, 50, 2};
 
     std::mt19937 rng(9);
@@ -73,13 +82,7 @@ TEST(NavMeshFindPath, CornersAsPlainDetour) {
 // The table of recent nearest-polygon answers must key on every part of the query: points that
 // differ in one coordinate of the point or of the box only, asked in a shuffled order so that
 // many share a slot, each get Detour's own answer.
-TEST(NavMeshFindPath, ProjectionsDifferingInOnePartGetTheirOwnAnswers) {
-    engine::test::DetourMesh m;
-    std::shared_ptr<const engine::NavMesh> nav;
-    BuildSlopedField(&m, &nav);
-    ASSERT_NE(nav, nullptr);
-    dtQueryFilter filter;
-    filter.setIncludeFlags(1);
+TEST_F(NavMeshFindPath, ProjectionsDifferingInOnePartGetTheirOwnAnswers) {
     // Over the block's edge and a step off the field's side: the height, the box's height and
     // its width each decide between the block's top, the ground and nothing.
     const float base[6] = {-12.9f, 0.7f, 2.0f, 0.5f, 0.4f, 0.5f};

@@ -32,6 +32,7 @@ bool PathFollower::SetDestination(glm::vec3 dest) {
         return false;
     destination_ = projected;
     corners_.swap(spare_);  // the old path's buffer takes the next one
+    count_ = corners_.size();
     legs_.assign(corners_.size(), 0.0f);
     for (size_t i = 1; i < corners_.size(); ++i) legs_[i] = glm::distance(corners_[i - 1], corners_[i]);
     // The first corner is the path's start, where the agent already is.
@@ -45,6 +46,7 @@ bool PathFollower::SetDestination(glm::vec3 dest) {
 
 void PathFollower::ResetPath() {
     corners_.clear();
+    count_ = 0;
     legs_.clear();
     next_ = 0;
     speed_ = 0.0f;

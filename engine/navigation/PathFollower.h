@@ -47,13 +47,13 @@ public:
 
     bool pathPending() const { return false; }
     // True until the end is reached; arriving drops the path.
-    bool hasPath() const { return next_ < corners_.size(); }
+    bool hasPath() const { return next_ < count_; }
     // Length from the position through the remaining corners; 0 without a path. Inline: game code
     // asks for it twice a frame per figure.
     float remainingDistance() const {
         if (!hasPath()) return 0.0f;
         float total = glm::distance(position_, corners_[next_]);
-        for (size_t i = next_ + 1; i < corners_.size(); ++i) total += legs_[i];
+        for (size_t i = next_ + 1; i < count_; ++i) total += legs_[i];
         return total;
     }
     glm::vec3 velocity() const { return velocity_; }
@@ -84,6 +84,7 @@ private:
     std::vector<float> legs_;         // legs_[i]: from corners_[i - 1] to corners_[i]; asked for often
     std::vector<glm::vec3> spare_;    // filled by the next path search, so paths reuse two buffers
     size_t next_ = 0;
+    size_t count_ = 0;  // corners_.size(), kept: read-outs ask for it every frame
     float speed_ = 0.0f;  // along the path
     glm::vec3 velocity_{0.0f};
     float maxSpeed_ = 3.5f;

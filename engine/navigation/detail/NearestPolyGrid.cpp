@@ -296,7 +296,7 @@ std::uint32_t NearestPolyGrid::WorkOutCell(std::size_t cell) const {
     // cell and whose test passes; earlier ones with bounds there must fail for every point.
     const dtPolyDetail& pd = tile_->detailMeshes[inside];
     int tri = -1;
-    for (int j = pd.triBase; j < pd.triBase + pd.triCount; ++j) {
+    for (int j = static_cast<int>(pd.triBase); j < static_cast<int>(pd.triBase) + pd.triCount; ++j) {
         if (!BoundsMeet(&triBounds_[static_cast<std::size_t>(j) * 4], 0.0f, x0, x1, z0, z1)) continue;
         if (SquareInside(triLines_[j], square)) {
             tri = j;

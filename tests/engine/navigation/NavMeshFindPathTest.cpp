@@ -99,6 +99,7 @@ TEST_F(NavMeshFindPath, ProjectionsDifferingInOnePartGetTheirOwnAnswers) {
         std::shuffle(order.begin(), order.end(), rng);
         int found = 0, differ = 0;
         float first[4] = {0, 0, 0, 0};  // the first outcome: the point, and whether there was one
+        bool seen = false;
         for (int i : order) {
             float q[6];
             std::memcpy(q, base, sizeof q);
@@ -110,9 +111,12 @@ TEST_F(NavMeshFindPath, ProjectionsDifferingInOnePartGetTheirOwnAnswers) {
             glm::vec3 out(-999.0f);
             SCOPED_TRACE(testing::Message() << "part " << part << " value " << values[i]);
             ASSERT_EQ(nav->ProjectPoint(p, &out, ext), hit);
-            if (hit) ASSERT_EQ(std::memcmp(&out.x, want, sizeof want), 0);
+            if (hit) {
+                ASSERT_EQ(std::memcmp(&out.x, want, sizeof want), 0);
+            }
             const float outcome[4] = {hit ? want[0] : 0, hit ? want[1] : 0, hit ? want[2] : 0, hit ? 1.0f : 0.0f};
-            if (&i == &order.front()) std::memcpy(first, outcome, sizeof first);
+            if (!seen) std::memcpy(first, outcome, sizeof first);
+            seen = true;
             found += hit;
             differ += std::memcmp(first, outcome, sizeof outcome) != 0;
         }

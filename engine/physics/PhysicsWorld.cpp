@@ -103,7 +103,6 @@ void AddFirst(std::vector<PairContact>& pairs, const PairContact& c) {
 // The pairs of `now` not in `before`, in key order; `before` becomes the keys of `now`.
 std::vector<PairContact> TakeNewPairs(const std::vector<PairContact>& now, std::vector<PairKey>& before) {
     std::vector<PairContact> fresh;
-    if (now.empty() && before.empty()) return fresh;
     for (const PairContact& c : now)
         if (!std::binary_search(before.begin(), before.end(), c.key)) fresh.push_back(c);
     before.clear();
@@ -551,6 +550,8 @@ void PhysicsWorld::Simulate(float dt) {
         const Quaternion r = FromBt(pose.getRotation());
         t.SetPositionAndRotation(FromBt(pose.getOrigin()) - r * (t.lossyScale() * rb->centerOfMass()), r);
         b.writtenPose = t.poseVersion();
+        // A move leaves the scale its shape was checked against this step.
+        if (b.collider) BackendOf(*b.collider)->syncedPose = t.poseVersion();
     }
 
     // Pairs in touch now.
@@ -569,8 +570,10 @@ void PhysicsWorld::Simulate(float dt) {
         AddFirst(a->isTrigger() || b->isTrigger() ? s.nowTriggers : s.nowContacts, info);
     }
 
-    const std::vector<PairContact> newTriggers = TakeNewPairs(s.nowTriggers, s.overlapping);
-    const std::vector<PairContact> newContacts = TakeNewPairs(s.nowContacts, s.touching);
+    const std::vector<PairContact> newTriggers =
+        s.nowTriggers.empty() && s.overlapping.empty() ? std::vector<PairContact>() : TakeNewPairs(s.nowTriggers, s.overlapping);
+    const std::vector<PairContact> newContacts =
+        s.nowContacts.empty() && s.touching.empty() ? std::vector<PairContact>() : TakeNewPairs(s.nowContacts, s.touching);
 
     // The collisions are built before any event runs: handlers may change the world.
     struct PendingCollision {

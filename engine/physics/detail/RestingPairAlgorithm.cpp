@@ -87,9 +87,9 @@ RestingPairAlgorithm::Inputs RestingPairAlgorithm::Read(const btCollisionObjectW
 bool RestingPairAlgorithm::Same(const Inputs& a, const Inputs& b) { return std::memcmp(&a, &b, sizeof(Inputs)) == 0; }
 
 btPersistentManifold* RestingPairAlgorithm::OwnManifold() {
-    btManifoldArray manifolds;
-    inner_->getAllContactManifolds(manifolds);
-    return manifolds.size() == 1 ? manifolds[0] : nullptr;
+    manifolds_.resize(0);
+    inner_->getAllContactManifolds(manifolds_);
+    return manifolds_.size() == 1 ? manifolds_[0] : nullptr;
 }
 
 RestingPairAlgorithm::Manifold RestingPairAlgorithm::Snapshot(const btPersistentManifold* m) {

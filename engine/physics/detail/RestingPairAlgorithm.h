@@ -51,6 +51,7 @@ private:
     static bool SameButAge(const Manifold& a, const Manifold& b, int ageStep);
 
     btCollisionAlgorithm* inner_;
+    btManifoldArray manifolds_;  // the inner one's, asked for twice a step in the same room
     bool resting_ = false;  // the last run changed nothing but the ages
     Inputs inputs_;
     Manifold after_;

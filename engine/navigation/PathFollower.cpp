@@ -57,20 +57,7 @@ void PathFollower::CapSpeed() {
     if (v > 0.0f) velocity_ *= maxSpeed_ / v;
 }
 
-float PathFollower::remainingDistance() const {
-    if (!hasPath()) return 0.0f;
-    float total = glm::distance(position_, corners_[next_]);
-    for (size_t i = next_ + 1; i < corners_.size(); ++i) total += legs_[i];
-    return total;
-}
-
-void PathFollower::Step(float dt) {
-    if (!(dt > 0.0f)) return;
-    if (!hasPath() || isStopped_) {
-        speed_ = 0.0f;
-        velocity_ = glm::vec3(0.0f);
-        return;
-    }
+void PathFollower::Move(float dt) {
     // Speed up by the acceleration, capped by the max speed and by the speed from which the
     // same acceleration still stops on the end.
     const float remaining = remainingDistance();

@@ -48,19 +48,34 @@ public:
     bool pathPending() const { return false; }
     // True until the end is reached; arriving drops the path.
     bool hasPath() const { return next_ < corners_.size(); }
-    // Length from the position through the remaining corners; 0 without a path.
-    float remainingDistance() const;
+    // Length from the position through the remaining corners; 0 without a path. Inline: game code
+    // asks for it twice a frame per figure.
+    float remainingDistance() const {
+        if (!hasPath()) return 0.0f;
+        float total = glm::distance(position_, corners_[next_]);
+        for (size_t i = next_ + 1; i < corners_.size(); ++i) total += legs_[i];
+        return total;
+    }
     glm::vec3 velocity() const { return velocity_; }
     // The corner being walked to; the position without a path.
     glm::vec3 steeringTarget() const { return hasPath() ? corners_[next_] : position_; }
     const std::vector<glm::vec3>& corners() const { return corners_; }
 
     // Moves along the path by dt seconds of scaled time, braking to stop exactly on the end.
-    // dt <= 0 changes nothing.
-    void Step(float dt);
+    // dt <= 0 changes nothing. Inline up to the move: most agents stand still most frames.
+    void Step(float dt) {
+        if (!(dt > 0.0f)) return;
+        if (!hasPath() || isStopped_) {
+            speed_ = 0.0f;
+            velocity_ = glm::vec3(0.0f);
+            return;
+        }
+        Move(dt);
+    }
 
 private:
     void CapSpeed();
+    void Move(float dt);
 
     const NavMesh* mesh_;
     glm::vec3 position_;

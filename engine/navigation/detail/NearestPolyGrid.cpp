@@ -31,6 +31,11 @@ constexpr double kInsideMargin = 0.01;
 // The cell a point's float coordinates fall in holds the point to within this.
 constexpr float kCellWiden = 0.005f;
 constexpr std::uint32_t kNotWorkedOut = 0, kNoPolygon = 0xffffffffu;
+// Cell flag: every other polygon Detour's box can reach from the cell has its top more than
+// climb height (and a margin) below the triangle's lowest corner.
+constexpr std::uint32_t kClearAbove = 0x8000;
+// A point higher than this keeps too few bits for the margin above.
+constexpr float kHighest = 1000.0f;
 
 // Bounds (min x, min z, max x, max z) widened by the slack meet the box [x0, x1] x [z0, z1].
 bool BoundsMeet(const float* b, float slack, float x0, float x1, float z0, float z1) {
@@ -168,6 +173,16 @@ NearestPolyGrid::NearestPolyGrid(const dtNavMesh& mesh, const float* halfExtents
                                               : &only->detailVerts[(pd.vertBase + (t[k] - poly.vertCount)) * 3]);
         }
     }
+    polyTop_.assign(h.polyCount, -INFINITY);
+    for (int i = 0; i < h.polyCount; ++i) {
+        const dtPoly& poly = only->polys[i];
+        for (int k = 0; k < poly.vertCount; ++k) polyTop_[i] = std::max(polyTop_[i], only->verts[poly.verts[k] * 3 + 1]);
+        if (i < h.detailMeshCount) {
+            const dtPolyDetail& pd = only->detailMeshes[i];
+            for (int k = 0; k < pd.vertCount; ++k)
+                polyTop_[i] = std::max(polyTop_[i], only->detailVerts[(pd.vertBase + k) * 3 + 1]);
+        }
+    }
     polyLeaf_.assign(h.polyCount, -1);
     for (int n = 0; n < h.bvNodeCount; ++n)
         if (only->bvTree[n].i >= 0 && only->bvTree[n].i < h.polyCount) polyLeaf_[only->bvTree[n].i] = n;
@@ -244,7 +259,7 @@ NearestPolyGrid::NearestPolyGrid(const dtNavMesh& mesh, const float* halfExtents
     tile_ = only;
 
     // Interior cells over the tile, worked out as points come.
-    if (h.polyCount < 0xffff && h.detailTriCount <= 0xffff) {
+    if (h.polyCount < 0xffff && h.detailTriCount < static_cast<int>(kClearAbove)) {
         fineCell_ = kFineCell;
         while (std::ceil((h.bmax[0] - h.bmin[0]) / fineCell_) * std::ceil((h.bmax[2] - h.bmin[2]) / fineCell_) > kMaxCells)
             fineCell_ *= 2.0f;
@@ -326,7 +341,22 @@ std::uint32_t NearestPolyGrid::WorkOutCell(std::size_t cell) const {
         return static_cast<int>(std::floor((hi - tileOrigin_[axis == 0 ? 0 : 1]) / tileSize_[axis == 0 ? 0 : 1]));
     };
     if (tileMin(x1, 0) > h.x || tileMax(x0, 0) < h.x || tileMin(z1, 2) > h.y || tileMax(z0, 2) < h.y) return kNoPolygon;
-    return (static_cast<std::uint32_t>(inside) + 1) << 16 | static_cast<std::uint32_t>(tri);
+
+    // Over the polygon and higher than climb height, its distance is the height above climb
+    // height, squared; any other polygon is off the point (or not in the box), so its distance
+    // is at least its height below the point, squared. When all of those are far enough below,
+    // the polygon is the strictly nearest whatever the height.
+    const float lowest = std::min({v[1], v[4], v[7]}) + h.walkableClimb - 0.01f;
+    bool clear = true;
+    for (int i = 0; i < h.polyCount && clear; ++i) {
+        if (i == inside || polyLeaf_[i] < 0) continue;
+        const dtBVNode& other = tile_->bvTree[polyLeaf_[i]];
+        // Reached from some point of the cell: the widest the box gets.
+        const bool reached = qmin(x0, 0) <= other.bmax[0] && qmax(x1, 0) >= other.bmin[0] &&
+                             qmin(z0, 2) <= other.bmax[2] && qmax(z1, 2) >= other.bmin[2];
+        clear = !reached || polyTop_[i] < lowest;
+    }
+    return (static_cast<std::uint32_t>(inside) + 1) << 16 | static_cast<std::uint32_t>(tri) | (clear ? kClearAbove : 0);
 }
 
 bool NearestPolyGrid::FindInside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref,
@@ -347,12 +377,22 @@ bool NearestPolyGrid::Inside(const dtQueryFilter& filter, const float* center, d
     const int poly = static_cast<int>(e >> 16) - 1;
     const dtPoly& p = tile_->polys[poly];
     if ((p.flags & filter.getIncludeFlags()) == 0 || (p.flags & filter.getExcludeFlags()) != 0) return false;
-    const float* v = &triVerts_[static_cast<std::size_t>(e & 0xffff) * 9];
+    const float* v = &triVerts_[static_cast<std::size_t>(e & (kClearAbove - 1)) * 9];
     float height;
     if (!dtClosestHeightPointTriangle(center, v, v + 3, v + 6, height)) return false;
     // NearestPolyQuery's distance for a point over the polygon: 0 within climb height.
     const float d = std::fabs(center[1] - height) - tile_->header->walkableClimb;
-    if (d > 0) return false;
+    if (d > 0) {
+        if (!(e & kClearAbove) || !(center[1] > height) || !(center[1] < kHighest)) return false;
+        // High up, the box may miss the polygon's leaf: Detour's test, in height only.
+        const dtMeshHeader& h = *tile_->header;
+        const float lo = dtClamp(center[1] - extents_[1], h.bmin[1], h.bmax[1]) - h.bmin[1];
+        const float hi = dtClamp(center[1] + extents_[1], h.bmin[1], h.bmax[1]) - h.bmin[1];
+        const int qlo = static_cast<unsigned short>(h.bvQuantFactor * lo) & 0xfffe;
+        const int qhi = static_cast<unsigned short>(h.bvQuantFactor * hi + 1) | 1;
+        const dtBVNode& leaf = tile_->bvTree[polyLeaf_[poly]];
+        if (qlo > leaf.bmax[1] || qhi < leaf.bmin[1]) return false;
+    }
     *ref = base_ | static_cast<dtPolyRef>(poly);
     nearest[0] = center[0];
     nearest[1] = height;

@@ -34,8 +34,10 @@ public:
     // point of it is inside by a margin, with every other polygon and every earlier triangle of
     // that polygon outside it by a margin. Then that polygon is the only one at distance 0 for a
     // point within climb height of the triangle, and the nearest point is the point at the
-    // triangle's height (over the polygon). False, touching nothing, when the cell holds no such
-    // polygon, the filter refuses it or the point is not within climb height.
+    // triangle's height (over the polygon). A point higher up gets the same answer when every
+    // other polygon the box can reach from the cell lies lower than the triangle by more than
+    // climb height. False, touching nothing, when the cell holds no such polygon, the filter
+    // refuses it or the point is neither within climb height nor clear above.
     bool FindInside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref, float* nearest) const;
 
     bool empty() const { return cells_.empty(); }
@@ -78,6 +80,7 @@ private:
     std::vector<float> triVerts_;        // per detail triangle: its three vertices
     std::vector<EdgeLines> polyLines_;   // per polygon and per detail triangle: its edges, for interior_
     std::vector<EdgeLines> triLines_;
+    std::vector<float> polyTop_;         // per polygon: its highest vertex, detail ones too
     std::vector<int> polyLeaf_;          // per polygon: its leaf in the tile's tree, -1 for none
     dtPolyRef base_ = 0;                 // the tile's polygon ref base
     float fineOrigin_[2] = {0, 0};       // interior_ corner, x and z

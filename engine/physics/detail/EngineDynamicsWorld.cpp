@@ -26,7 +26,42 @@ void StageAppend(btDbvtProxy* item, btDbvtProxy*& list) {
     list = item;
 }
 
+// A body's update count, which Bullet's own kinematic save leaves alone but the public setters
+// count up.
+struct Revision : btCollisionObject {
+    static constexpr int btCollisionObject::*kField = &Revision::m_updateRevision;
+};
+
 }  // namespace
+
+void EngineDynamicsWorld::saveKinematicState(btScalar timeStep) {
+    // Bullet's loop: every kinematic rigid body that is not asleep.
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+        KinematicAnswer& k = kinematic_;
+        if (k.known && !body->getMotionState() && std::memcmp(&k.step, &timeStep, sizeof timeStep) == 0 &&
+            SameBytes(k.from, body->getInterpolationWorldTransform()) && SameBytes(k.to, body->getWorldTransform())) {
+            // What Bullet's save writes, through the setters, with their counts taken back.
+            const int revision = body->*Revision::kField;
+            body->setLinearVelocity(k.linear);
+            body->setAngularVelocity(k.angular);
+            body->setInterpolationLinearVelocity(k.linear);
+            body->setInterpolationAngularVelocity(k.angular);
+            body->setInterpolationWorldTransform(body->getWorldTransform());
+            body->*Revision::kField = revision;
+            continue;
+        }
+        const btTransform from = body->getInterpolationWorldTransform();
+        body->saveKinematicState(timeStep);
+        k.known = timeStep != 0 && !body->getMotionState();
+        k.from = from;
+        k.to = body->getWorldTransform();
+        k.step = timeStep;
+        k.linear = body->getLinearVelocity();
+        k.angular = body->getAngularVelocity();
+    }
+}
 
 void EngineDynamicsWorld::removeCollisionObject(btCollisionObject* object) {
     // Forgotten at once: a later object may be made at the same address.

@@ -82,6 +82,9 @@ public:
     void removeCollisionObject(btCollisionObject* object) override;
 
 protected:
+    // A kinematic body's velocities from its last two frames, as Bullet works them out; a held
+    // body that has not moved asks the same question every step.
+    void saveKinematicState(btScalar timeStep) override;
     // Nothing ever fills the list, and Bullet's release of an empty one that holds no room
     // changes nothing.
     void createPredictiveContacts(btScalar) override {
@@ -97,6 +100,14 @@ private:
         btScalar threshold = 0;
     };
     std::vector<StaticBox> staticBoxes_;  // by world array index
+    // The last kinematic answer: Bullet's velocities depend on the two frames and the step alone.
+    struct KinematicAnswer {
+        bool known = false;
+        btTransform from, to;
+        btScalar step = 0;
+        btVector3 linear, angular;
+    };
+    KinematicAnswer kinematic_;
     // The broadphase as the Bullet type the short way needs, worked out again only when it changes.
     const btBroadphaseInterface* castFrom_ = nullptr;
     btDbvtBroadphase* dbvt_ = nullptr;

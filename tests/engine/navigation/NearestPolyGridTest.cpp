@@ -149,16 +149,16 @@ void ExpectSameAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
 }
 
 // Points over the inside of polygons, near their surface (within climb height and just beyond),
-// near their edges and corners and anywhere on the tile: where an interior cell answers, the
-// answer is Detour's, bit for bit, and most points well inside a polygon get one.
+// high above it, near their edges and corners and anywhere on the tile: where an interior cell
+// answers, the answer is Detour's, bit for bit, and most points well inside a polygon get one.
 void ExpectInteriorAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
     const dtMeshTile* tile = static_cast<const dtNavMesh&>(*m.mesh).getTile(0);
     const dtMeshHeader& h = *tile->header;
     std::mt19937 rng(17);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     std::vector<std::array<float, 3>> probes;
-    std::vector<bool> wellInside;
-    for (int n = 0; n < 20000; ++n) {
+    std::vector<bool> wellInside, high;
+    for (int n = 0; n < 24000; ++n) {
         const dtPoly& poly = tile->polys[static_cast<int>(unit(rng) * h.polyCount) % h.polyCount];
         // A random blend of the corners: inside a convex polygon, at times close to an edge.
         float w[DT_VERTS_PER_POLYGON], sum = 0.0f;
@@ -167,14 +167,16 @@ void ExpectInteriorAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
         std::array<float, 3> at = {0, 0, 0};
         for (int k = 0; k < poly.vertCount; ++k)
             for (int i = 0; i < 3; ++i) at[i] += tile->verts[poly.verts[k] * 3 + i] * (w[k] / sum);
-        const float dy[] = {0.0f, 0.1f, -0.2f, 0.39f, -0.39f, 0.41f, -0.45f, 0.05f};
+        const float dy[] = {0.0f, 0.1f, -0.2f, 0.39f, -0.39f, 0.41f, -0.45f, 0.05f, 0.8f, 3.0f, 45.0f, 70.0f};
         at[1] += dy[n % std::size(dy)];
         probes.push_back(at);
         wellInside.push_back(n % 3 != 0 && std::fabs(dy[n % std::size(dy)]) < 0.3f);
+        high.push_back(n % 3 != 0 && dy[n % std::size(dy)] > 0.5f);
     }
     for (const auto& at : Probes(*m.mesh, 6000)) {
         probes.push_back(at);
         wellInside.push_back(false);
+        high.push_back(false);
     }
     // The last box is lower than climb height: the polygon's leaf may fall outside it, so its
     // cells seldom answer, but when they do it must be right.
@@ -182,7 +184,7 @@ void ExpectInteriorAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
     for (const auto& ext : extents) {
         const bool low = ext[1] < 0.4f;
         engine::detail::NearestPolyGrid grid(*m.mesh, ext);
-        int answered = 0, inside = 0, insideAnswered = 0;
+        int answered = 0, inside = 0, insideAnswered = 0, highAnswered = 0;
         for (int pass = 0; pass < 2; ++pass)  // the second from cells already worked out
             for (std::size_t n = 0; n < probes.size(); ++n) {
                 const auto& at = probes[n];
@@ -202,9 +204,11 @@ void ExpectInteriorAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
                 answered += pass == 0;
                 inside += pass == 0 && wellInside[n];
                 insideAnswered += pass == 0 && wellInside[n];
+                highAnswered += pass == 0 && high[n];
             }
         EXPECT_GT(insideAnswered, low ? 0 : inside / 2) << "box " << ext[0] << " " << ext[1] << " " << ext[2];
         EXPECT_GT(answered, low ? 100 : 4000);
+        EXPECT_GT(highAnswered, 50) << "box " << ext[0] << " " << ext[1] << " " << ext[2];
     }
 }
 

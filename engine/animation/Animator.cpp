@@ -126,13 +126,17 @@ void Animator::ShowCurrentFrame() {
     }
     shownFrame_ = &frame;
     if (spanKnown) remember(from, until);
-    if (badFrames_.contains(frame)) return;
+    if (!badFrames_.empty() && badFrames_.contains(frame)) return;
     const Sprite* replaced = renderer->sprite().get();
     const Vector2 pivot = replaced ? replaced->normalizedPivot() : Vector2{0.5f, 0.5f};
     const float pixelsPerUnit = replaced ? replaced->pixelsPerUnit() : 100.f;
     std::string error;
     Engine* engine = gameObject()->scene() ? gameObject()->scene()->engine() : Engine::Current();
-    SpriteLibrary* library = engine ? &engine->Module<SpriteLibrary>() : nullptr;
+    SpriteLibrary* library = nullptr;
+    if (engine) {
+        library = engine->FindModule<SpriteLibrary>();  // made once, then only found
+        if (!library) library = &engine->Module<SpriteLibrary>();
+    }
     std::shared_ptr<Sprite> sprite;
     if (library) {
         auto same = [&](const GivenSprite& g) {

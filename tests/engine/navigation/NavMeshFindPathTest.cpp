@@ -83,11 +83,14 @@ TEST_F(NavMeshFindPath, CornersAsPlainDetour) {
 // differ in one coordinate of the point or of the box only, asked in a shuffled order so that
 // many share a slot, each get Detour's own answer.
 TEST_F(NavMeshFindPath, ProjectionsDifferingInOnePartGetTheirOwnAnswers) {
-    // Over the block's edge and a step off the field's side: the height, the box's height and
-    // its width each decide between the block's top, the ground and nothing.
-    const float base[6] = {-12.9f, 0.7f, 2.0f, 0.5f, 0.4f, 0.5f};
+    // Per part, a point and box where that part alone decides the answer: over the block's edge
+    // (the point's coordinates pick the block's top, the ground or nothing), and off the field's
+    // side, or high over it, by more than the smallest box reaches.
+    const float bases[6][6] = {{-12.9f, 0.7f, 2.0f, 0.5f, 0.4f, 0.5f},  {-12.9f, 0.7f, 2.0f, 0.5f, 0.4f, 0.5f},
+                               {-12.9f, 0.7f, 2.0f, 0.5f, 0.4f, 0.5f},  {-26.0f, 0.2f, 0.0f, 1.0f, 1.0f, 1.0f},
+                               {-20.0f, 3.0f, 0.0f, 0.5f, 1.0f, 0.5f}, {-10.0f, 0.2f, 21.0f, 1.0f, 1.0f, 1.0f}};
     const float lo[6] = {-14.0f, -1.5f, -2.5f, 0.05f, 0.05f, 0.05f};
-    const float hi[6] = {-11.0f, 3.0f, 8.5f, 3.0f, 3.0f, 3.0f};
+    const float hi[6] = {-11.0f, 3.0f, 8.5f, 3.0f, 6.0f, 3.0f};
     std::mt19937 rng(21);
     for (int part = 0; part < 6; ++part) {
         std::uniform_real_distribution<float> value(lo[part], hi[part]);
@@ -102,7 +105,7 @@ TEST_F(NavMeshFindPath, ProjectionsDifferingInOnePartGetTheirOwnAnswers) {
         bool seen = false;
         for (int i : order) {
             float q[6];
-            std::memcpy(q, base, sizeof q);
+            std::memcpy(q, bases[part], sizeof q);
             q[part] = values[i];
             const glm::vec3 p(q[0], q[1], q[2]), ext(q[3], q[4], q[5]);
             dtPolyRef ref = 0;

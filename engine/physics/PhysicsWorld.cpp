@@ -43,22 +43,24 @@ btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject
     return PhysicsMaterial::CombinedBounciness(MaterialOf(a), MaterialOf(b));
 }
 
+// Puts `funcs` in front of Bullet's algorithms for the shape pair a-b and b-a.
+template <class CreateFunc>
+void WrapBothOrders(btDefaultCollisionConfiguration& config, btCollisionDispatcher& dispatcher, CreateFunc (&funcs)[2], int a, int b) {
+    const int pairs[2][2] = {{a, b}, {b, a}};
+    for (int i = 0; i < 2; ++i) {
+        funcs[i].inner = config.getCollisionAlgorithmCreateFunc(pairs[i][0], pairs[i][1]);
+        dispatcher.registerCollisionCreateFunc(pairs[i][0], pairs[i][1], &funcs[i]);
+    }
+}
+
 }  // namespace
 
 PhysicsWorldState::PhysicsWorldState() {
     world = std::make_unique<EngineDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
     world->setGravity(btVector3(0.f, -9.81f, 0.f));
     world->getDispatchInfo().m_useContinuous = true;
-    const int pairs[2][2] = {{SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}, {BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE}};
-    for (int i = 0; i < 2; ++i) {
-        restingPairs[i].inner = config.getCollisionAlgorithmCreateFunc(pairs[i][0], pairs[i][1]);
-        dispatcher.registerCollisionCreateFunc(pairs[i][0], pairs[i][1], &restingPairs[i]);
-    }
-    const int planePairs[2][2] = {{SPHERE_SHAPE_PROXYTYPE, STATIC_PLANE_PROXYTYPE}, {STATIC_PLANE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE}};
-    for (int i = 0; i < 2; ++i) {
-        planeGaps[i].inner = config.getCollisionAlgorithmCreateFunc(planePairs[i][0], planePairs[i][1]);
-        dispatcher.registerCollisionCreateFunc(planePairs[i][0], planePairs[i][1], &planeGaps[i]);
-    }
+    WrapBothOrders(config, dispatcher, restingPairs, SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+    WrapBothOrders(config, dispatcher, planeGaps, SPHERE_SHAPE_PROXYTYPE, STATIC_PLANE_PROXYTYPE);
     // The engine's own material rule instead of Bullet's products.
     gCalculateCombinedFrictionCallback = &CombinedFriction;
     gCalculateCombinedRestitutionCallback = &CombinedRestitution;
@@ -103,7 +105,6 @@ void AddFirst(std::vector<PairContact>& pairs, const PairContact& c) {
 // The pairs of `now` not in `before`, in key order; `before` becomes the keys of `now`.
 std::vector<PairContact> TakeNewPairs(const std::vector<PairContact>& now, std::vector<PairKey>& before) {
     std::vector<PairContact> fresh;
-    if (now.empty() && before.empty()) return fresh;
     for (const PairContact& c : now)
         if (!std::binary_search(before.begin(), before.end(), c.key)) fresh.push_back(c);
     before.clear();
@@ -551,6 +552,8 @@ void PhysicsWorld::Simulate(float dt) {
         const Quaternion r = FromBt(pose.getRotation());
         t.SetPositionAndRotation(FromBt(pose.getOrigin()) - r * (t.lossyScale() * rb->centerOfMass()), r);
         b.writtenPose = t.poseVersion();
+        // A move leaves the scale its shape was checked against this step.
+        if (b.collider) BackendOf(*b.collider)->syncedPose = t.poseVersion();
     }
 
     // Pairs in touch now.
@@ -569,8 +572,10 @@ void PhysicsWorld::Simulate(float dt) {
         AddFirst(a->isTrigger() || b->isTrigger() ? s.nowTriggers : s.nowContacts, info);
     }
 
-    const std::vector<PairContact> newTriggers = TakeNewPairs(s.nowTriggers, s.overlapping);
-    const std::vector<PairContact> newContacts = TakeNewPairs(s.nowContacts, s.touching);
+    const std::vector<PairContact> newTriggers =
+        s.nowTriggers.empty() && s.overlapping.empty() ? std::vector<PairContact>() : TakeNewPairs(s.nowTriggers, s.overlapping);
+    const std::vector<PairContact> newContacts =
+        s.nowContacts.empty() && s.touching.empty() ? std::vector<PairContact>() : TakeNewPairs(s.nowContacts, s.touching);
 
     // The collisions are built before any event runs: handlers may change the world.
     struct PendingCollision {

@@ -76,6 +76,9 @@ void EngineDynamicsWorld::updateAabbs() {
         dbvt_ = dynamic_cast<btDbvtBroadphase*>(getBroadphase());
     }
     btDbvtBroadphase* const broadphase = dbvt_;
+    if (staticBoxes_.size() < static_cast<std::size_t>(m_collisionObjects.size()))
+        staticBoxes_.resize(static_cast<std::size_t>(m_collisionObjects.size()));
+    std::size_t boxCount = staticBoxes_.size();
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
         btCollisionObject* object = m_collisionObjects[i];
         if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
@@ -86,7 +89,7 @@ void EngineDynamicsWorld::updateAabbs() {
         }
         // By the object's place in the world's list; a place taken over by another object is
         // filled afresh.
-        if (static_cast<std::size_t>(i) >= staticBoxes_.size()) staticBoxes_.resize(static_cast<std::size_t>(i) + 1);
+        if (static_cast<std::size_t>(i) >= boxCount) boxCount = (staticBoxes_.resize(static_cast<std::size_t>(i) + 1), staticBoxes_.size());
         StaticBox& box = staticBoxes_[static_cast<std::size_t>(i)];
         // Unmoved, the same shape, and the broadphase still holding the box it was given last: the
         // box Bullet would work out is that box, the proxy's tree leaf already holds it, and all

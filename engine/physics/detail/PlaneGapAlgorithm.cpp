@@ -5,32 +5,15 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <cmath>
-#include <new>
 
 namespace engine::detail {
 
 PlaneGapAlgorithm::PlaneGapAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, btCollisionAlgorithm* inner)
-    : btCollisionAlgorithm(ci), inner_(inner) {
+    : WrappingAlgorithm(ci, inner) {
     if (!dynamic_cast<btConvexPlaneCollisionAlgorithm*>(inner)) return;
     btManifoldArray manifolds;
     inner->getAllContactManifolds(manifolds);
     if (manifolds.size() == 1) manifold_ = manifolds[0];
-}
-
-PlaneGapAlgorithm::~PlaneGapAlgorithm() {
-    if (!inner_) return;
-    inner_->~btCollisionAlgorithm();
-    m_dispatcher->freeCollisionAlgorithm(inner_);
-}
-
-btCollisionAlgorithm* PlaneGapAlgorithm::CreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                                            const btCollisionObjectWrapper* body0Wrap,
-                                                                            const btCollisionObjectWrapper* body1Wrap) {
-    btCollisionAlgorithm* wrapped = inner ? inner->CreateCollisionAlgorithm(ci, body0Wrap, body1Wrap) : nullptr;
-    if (!wrapped) return nullptr;
-    // Outside the dispatcher's pool, as the resting-pair wrapper is; the dispatcher frees either.
-    void* mem = btAlignedAlloc(sizeof(PlaneGapAlgorithm), 16);
-    return new (mem) PlaneGapAlgorithm(ci, wrapped);
 }
 
 bool PlaneGapAlgorithm::ClearlyAbove(const btCollisionObjectWrapper* sphere, const btCollisionObjectWrapper* plane, double reach) {
@@ -75,12 +58,5 @@ void PlaneGapAlgorithm::processCollision(const btCollisionObjectWrapper* body0Wr
     }
     inner_->processCollision(body0Wrap, body1Wrap, dispatchInfo, resultOut);
 }
-
-btScalar PlaneGapAlgorithm::calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1, const btDispatcherInfo& dispatchInfo,
-                                                  btManifoldResult* resultOut) {
-    return inner_->calculateTimeOfImpact(body0, body1, dispatchInfo, resultOut);
-}
-
-void PlaneGapAlgorithm::getAllContactManifolds(btManifoldArray& manifoldArray) { inner_->getAllContactManifolds(manifoldArray); }
 
 }  // namespace engine::detail

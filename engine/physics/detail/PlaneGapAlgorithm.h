@@ -1,7 +1,7 @@
 #pragma once
 // Engine-internal (Bullet side). A sphere's narrow phase against a plane it is clearly above: the
 // ball in flight costs Bullet's plane test every step for a manifold that stays empty.
-#include <btBulletDynamicsCommon.h>
+#include "engine/physics/detail/WrappingAlgorithm.h"
 
 namespace engine::detail {
 
@@ -9,29 +9,18 @@ namespace engine::detail {
 // only when the manifold holds no points and the sphere is above the plane by more than the
 // contact distance, with room to spare for the rounding of Bullet's float arithmetic: Bullet would
 // then add no point and refresh nothing, and leave the result pointing at the manifold, as done here.
-class PlaneGapAlgorithm final : public btCollisionAlgorithm {
+class PlaneGapAlgorithm final : public WrappingAlgorithm {
 public:
     PlaneGapAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, btCollisionAlgorithm* inner);
-    ~PlaneGapAlgorithm() override;
+    using CreateFunc = WrappingAlgorithm::CreateFunc<PlaneGapAlgorithm>;
 
     void processCollision(const btCollisionObjectWrapper* body0Wrap, const btCollisionObjectWrapper* body1Wrap,
                           const btDispatcherInfo& dispatchInfo, btManifoldResult* resultOut) override;
-    btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1, const btDispatcherInfo& dispatchInfo,
-                                   btManifoldResult* resultOut) override;
-    void getAllContactManifolds(btManifoldArray& manifoldArray) override;
-
-    // Makes these around the algorithm `inner` would make.
-    struct CreateFunc final : btCollisionAlgorithmCreateFunc {
-        btCollisionAlgorithmCreateFunc* inner = nullptr;
-        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0Wrap,
-                                                       const btCollisionObjectWrapper* body1Wrap) override;
-    };
 
     // The sphere is above the plane by more than `reach` and the rounding allowance.
     static bool ClearlyAbove(const btCollisionObjectWrapper* sphere, const btCollisionObjectWrapper* plane, double reach);
 
 private:
-    btCollisionAlgorithm* inner_;
     // The manifold of Bullet's convex-plane algorithm when it is the inner one: made with it and
     // kept for its life, so it is asked for once.
     btPersistentManifold* manifold_ = nullptr;

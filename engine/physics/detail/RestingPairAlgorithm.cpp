@@ -4,7 +4,6 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
 #include <cstring>
-#include <new>
 
 namespace engine::detail {
 namespace {
@@ -34,26 +33,6 @@ bool SamePoint(const btManifoldPoint& a, const btManifoldPoint& b) {
 }
 
 }  // namespace
-
-RestingPairAlgorithm::RestingPairAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, btCollisionAlgorithm* inner)
-    : btCollisionAlgorithm(ci), inner_(inner) {}
-
-RestingPairAlgorithm::~RestingPairAlgorithm() {
-    if (!inner_) return;
-    inner_->~btCollisionAlgorithm();
-    m_dispatcher->freeCollisionAlgorithm(inner_);
-}
-
-btCollisionAlgorithm* RestingPairAlgorithm::CreateFunc::CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                                               const btCollisionObjectWrapper* body0Wrap,
-                                                                               const btCollisionObjectWrapper* body1Wrap) {
-    btCollisionAlgorithm* wrapped = inner ? inner->CreateCollisionAlgorithm(ci, body0Wrap, body1Wrap) : nullptr;
-    if (!wrapped) return nullptr;
-    // Not from the dispatcher's pool: its blocks are sized for Bullet's own algorithms. Freeing
-    // goes through the dispatcher, which hands anything outside its pool to btAlignedFree.
-    void* mem = btAlignedAlloc(sizeof(RestingPairAlgorithm), 16);
-    return new (mem) RestingPairAlgorithm(ci, wrapped);
-}
 
 RestingPairAlgorithm::Inputs RestingPairAlgorithm::Read(const btCollisionObjectWrapper* body0Wrap,
                                                         const btCollisionObjectWrapper* body1Wrap) {
@@ -87,9 +66,9 @@ RestingPairAlgorithm::Inputs RestingPairAlgorithm::Read(const btCollisionObjectW
 bool RestingPairAlgorithm::Same(const Inputs& a, const Inputs& b) { return std::memcmp(&a, &b, sizeof(Inputs)) == 0; }
 
 btPersistentManifold* RestingPairAlgorithm::OwnManifold() {
-    btManifoldArray manifolds;
-    inner_->getAllContactManifolds(manifolds);
-    return manifolds.size() == 1 ? manifolds[0] : nullptr;
+    manifolds_.resize(0);
+    inner_->getAllContactManifolds(manifolds_);
+    return manifolds_.size() == 1 ? manifolds_[0] : nullptr;
 }
 
 RestingPairAlgorithm::Manifold RestingPairAlgorithm::Snapshot(const btPersistentManifold* m) {
@@ -131,12 +110,5 @@ void RestingPairAlgorithm::processCollision(const btCollisionObjectWrapper* body
     inputs_ = in;
     resting_ = topLevel && SameButAge(before, after_, 1);
 }
-
-btScalar RestingPairAlgorithm::calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1,
-                                                     const btDispatcherInfo& dispatchInfo, btManifoldResult* resultOut) {
-    return inner_->calculateTimeOfImpact(body0, body1, dispatchInfo, resultOut);
-}
-
-void RestingPairAlgorithm::getAllContactManifolds(btManifoldArray& manifoldArray) { inner_->getAllContactManifolds(manifoldArray); }
 
 }  // namespace engine::detail

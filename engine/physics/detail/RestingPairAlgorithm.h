@@ -2,7 +2,7 @@
 // Engine-internal (Bullet side). A pair's narrow phase that is not run again while nothing it
 // reads has changed: the ball resting inside a trigger box costs a deep-penetration solve per step
 // for a manifold that comes out the same every time.
-#include <btBulletDynamicsCommon.h>
+#include "engine/physics/detail/WrappingAlgorithm.h"
 
 namespace engine::detail {
 
@@ -10,23 +10,13 @@ namespace engine::detail {
 // last run had the same objects, shapes, poses and material figures, started from the manifold
 // now there and gave it back unchanged but for each point's age; the answer is then that manifold
 // with every point one step older, which is what the run would give.
-class RestingPairAlgorithm final : public btCollisionAlgorithm {
+class RestingPairAlgorithm final : public WrappingAlgorithm {
 public:
-    RestingPairAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, btCollisionAlgorithm* inner);
-    ~RestingPairAlgorithm() override;
+    using WrappingAlgorithm::WrappingAlgorithm;
+    using CreateFunc = WrappingAlgorithm::CreateFunc<RestingPairAlgorithm>;
 
     void processCollision(const btCollisionObjectWrapper* body0Wrap, const btCollisionObjectWrapper* body1Wrap,
                           const btDispatcherInfo& dispatchInfo, btManifoldResult* resultOut) override;
-    btScalar calculateTimeOfImpact(btCollisionObject* body0, btCollisionObject* body1, const btDispatcherInfo& dispatchInfo,
-                                   btManifoldResult* resultOut) override;
-    void getAllContactManifolds(btManifoldArray& manifoldArray) override;
-
-    // Makes these around the algorithm `inner` would make.
-    struct CreateFunc final : btCollisionAlgorithmCreateFunc {
-        btCollisionAlgorithmCreateFunc* inner = nullptr;
-        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0Wrap,
-                                                       const btCollisionObjectWrapper* body1Wrap) override;
-    };
 
 private:
     // Everything the narrow phase reads besides the manifold.
@@ -50,7 +40,7 @@ private:
     // Equal in every field but the points' ages; `ageStep` is how much older b's points are.
     static bool SameButAge(const Manifold& a, const Manifold& b, int ageStep);
 
-    btCollisionAlgorithm* inner_;
+    btManifoldArray manifolds_;  // the inner one's, asked for twice a step in the same room
     bool resting_ = false;  // the last run changed nothing but the ages
     Inputs inputs_;
     Manifold after_;

@@ -67,6 +67,26 @@ TEST_F(FrameSyncTest, KinematicBodyHoldsTheFrameOfItsTransformEveryStep) {
     }
 }
 
+TEST_F(FrameSyncTest, MovingBodyTakesANewScaleInTheNextStep) {
+    Ground(true);
+    auto* holder = scene().CreateGameObject("Holder");
+    auto* ball = Ball({0, 2, 0}, 0.1f);
+    ball->transform()->SetParent(holder->transform(), true);
+    auto* rb = ball->GetComponent<engine::Rigidbody>();
+    const Change changes[] = {
+        {"the ball grows", [&] { ball->transform()->SetLocalScale({2, 2, 2}); }},
+        {"its holder shrinks", [&] { holder->transform()->SetLocalScale({0.5f, 0.5f, 0.5f}); }},
+        {"its holder grows back", [&] { holder->transform()->SetLocalScale({1, 1, 1}); }},
+    };
+    for (const Change& c : changes) {
+        Steps(3);  // the body moves and writes its transform
+        c.apply();
+        Steps(1);
+        const auto* shape = static_cast<const btSphereShape*>(PhysicsAccess::Backend(*rb)->body->getCollisionShape());
+        EXPECT_NEAR(shape->getRadius(), 0.1f * ball->transform()->lossyScale().x, 1e-6f) << c.name;
+    }
+}
+
 TEST_F(FrameSyncTest, StaticCollidersHoldTheFramesOfTheirTransformsEveryStep) {
     Ground(true);
     auto* post = scene().CreateGameObject("Post");

@@ -12,7 +12,11 @@
 
 #include "engine/physics/detail/PhysicsBackend.h"
 
+#include "BulletBits.h"
+
 namespace {
+
+using physics_test::Bits;
 
 using engine::detail::EngineDynamicsWorld;
 
@@ -63,13 +67,6 @@ struct World {
     }
     void Hold(const btTransform& at) { bat->setWorldTransform(at); }
 };
-
-std::string Bits(const void* p, std::size_t n) {
-    std::string s;
-    const auto* b = static_cast<const unsigned char*>(p);
-    for (std::size_t i = 0; i < n; ++i) s += "0123456789abcdef"[b[i] >> 4], s += "0123456789abcdef"[b[i] & 15];
-    return s;
-}
 
 std::string Describe(const World& w) {
     const btRigidBody& bat = *w.bat;

@@ -11,7 +11,10 @@
 
 #include "engine/physics/detail/PlaneGapAlgorithm.h"
 
+#include "BulletBits.h"
+
 namespace {
+
 
 constexpr btScalar kRadius = 0.037f;
 
@@ -53,28 +56,7 @@ struct World {
     }
 };
 
-std::string Bits(const void* p, std::size_t n) {
-    std::string s;
-    const auto* b = static_cast<const unsigned char*>(p);
-    for (std::size_t i = 0; i < n; ++i) s += "0123456789abcdef"[b[i] >> 4], s += "0123456789abcdef"[b[i] & 15];
-    return s;
-}
-
-std::string Describe(const World& w) {
-    std::string s;
-    for (int i = 0; i < w.dispatcher.getNumManifolds(); ++i) {
-        const btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
-        s += "manifold " + std::to_string(m->getNumContacts()) + ":";
-        for (int k = 0; k < m->getNumContacts(); ++k) {
-            const btManifoldPoint& p = m->getContactPoint(k);
-            const btVector3 v[] = {p.m_localPointA, p.m_localPointB, p.m_positionWorldOnA, p.m_positionWorldOnB, p.m_normalWorldOnB};
-            for (const btVector3& x : v) s += " " + Bits(&x, 3 * sizeof(btScalar));
-            s += " d=" + Bits(&p.m_distance1, sizeof p.m_distance1) + " age=" + std::to_string(p.m_lifeTime);
-        }
-        s += "\n";
-    }
-    return s;
-}
+std::string Describe(const World& w) { return physics_test::Manifolds(w.dispatcher); }
 
 TEST(PlaneGapTest, ManifoldsMatchBulletsOwnAtEveryHeightOverLevelAndTiltedPlanes) {
     // Bullet adds a point under this distance.

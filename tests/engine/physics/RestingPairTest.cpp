@@ -9,6 +9,8 @@
 
 #include "engine/physics/detail/RestingPairAlgorithm.h"
 
+#include "BulletBits.h"
+
 namespace {
 
 struct World {
@@ -49,21 +51,7 @@ struct World {
     }
 };
 
-std::string Describe(const World& w) {
-    std::string s;
-    for (int i = 0; i < w.dispatcher.getNumManifolds(); ++i) {
-        const btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
-        s += "manifold " + std::to_string(m->getNumContacts()) + ":";
-        for (int k = 0; k < m->getNumContacts(); ++k) {
-            const btManifoldPoint& p = m->getContactPoint(k);
-            const btVector3 v[] = {p.m_localPointA, p.m_localPointB, p.m_positionWorldOnA, p.m_positionWorldOnB, p.m_normalWorldOnB};
-            for (const btVector3& x : v) s += " " + std::to_string(x.x()) + "," + std::to_string(x.y()) + "," + std::to_string(x.z());
-            s += " d=" + std::to_string(p.m_distance1) + " f=" + std::to_string(p.m_combinedFriction) + " age=" + std::to_string(p.m_lifeTime);
-        }
-        s += "\n";
-    }
-    return s;
-}
+std::string Describe(const World& w) { return physics_test::Manifolds(w.dispatcher); }
 
 TEST(RestingPairTest, ManifoldsMatchBulletsOwnThroughRestsMovesExitsAndReturns) {
     const btVector3 centre(0, 1, 0.6f);

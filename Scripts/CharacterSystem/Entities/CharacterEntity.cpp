@@ -231,6 +231,22 @@ bool IsState(const std::string& playing, const char (&state)[N]) {
 }
 }  // namespace
 
+template <std::size_t N>
+void CharacterEntity::Say(const char (&what)[N], std::string_view state) {
+    // Built in the figure's own buffer, which only grows: these lines are written most frames
+    // while a figure runs. The middle piece is a literal, copied without a call.
+    const std::string& who = name();
+    constexpr std::size_t whatSize = N - 1;
+    const std::size_t length = who.size() + whatSize + state.size();
+    if (line_.size() < length) line_.resize(length);
+    char* out = line_.data();
+    // An empty view may have no data to copy from.
+    if (!who.empty()) std::memcpy(out, who.data(), who.size());
+    std::memcpy(out + who.size(), what, whatSize);
+    if (!state.empty()) std::memcpy(out + who.size() + whatSize, state.data(), state.size());
+    engine::Debug::Log(std::string_view(line_.data(), length));
+}
+
 // Inline: the movement update asks every frame, and most frames keep the state.
 [[gnu::always_inline]] inline void CharacterEntity::PickMovementAnimation(float movementY) {
     engine::Animator* anim;
@@ -277,21 +293,6 @@ void CharacterEntity::UpdateMovementAnimation() {
 void CharacterEntity::SwitchMovementAnimation(engine::Animator& anim, std::string_view state) {
     Say(": Cambiando animación a ", state);
     anim.Play(state);
-}
-
-void CharacterEntity::Say(std::string_view what, std::string_view state) {
-    // Built in the figure's own buffer, which only grows: these lines are written most frames
-    // while a figure runs.
-    const std::string& who = name();
-    const std::size_t length = who.size() + what.size() + state.size();
-    if (line_.size() < length) line_.resize(length);
-    char* out = line_.data();
-    for (std::string_view part : {std::string_view(who), what, state}) {
-        if (part.empty()) continue;  // an empty view may have no data to copy from
-        std::memcpy(out, part.data(), part.size());
-        out += part.size();
-    }
-    engine::Debug::Log(std::string_view(line_.data(), length));
 }
 
 void CharacterEntity::PlayAnimation(std::string_view animationName) {

@@ -115,7 +115,8 @@ private:
     void PickMovementAnimation(float movementY);  // ChangeMovementYAnimation
     void SwitchMovementAnimation(engine::Animator& anim, std::string_view state);
     // Writes the figure's name, `what` and `state` as one log line.
-    void Say(std::string_view what, std::string_view state);
+    template <std::size_t N>
+    void Say(const char (&what)[N], std::string_view state);
     void RegisterAnimationEvents();
 
     engine::Event<> onTossTriggered_;

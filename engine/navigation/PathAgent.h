@@ -56,6 +56,12 @@ public:
         FollowTransform();
         return follower_.steeringTarget();
     }
+    // The path as it stands, after taking over a position written from outside: for reading
+    // several of the values above with one look at the transform.
+    const PathFollower& path() const {
+        FollowTransform();
+        return follower_;
+    }
     bool isOnNavMesh() const;
 
     void OnEnable() override;

@@ -273,8 +273,10 @@ void CharacterEntity::UpdateMovementAnimation() {
     engine::Transform* t = transform();
     engine::Vector3 scale = t->localScale();
     engine::PathAgent* agent = pathAgent.get();
-    // Turning the sprite changes the scale only, never where the agent stands or how it moves.
-    const engine::Vector3 velocity = agent ? agent->velocity() : engine::Vector3(0.f);
+    // Turning the sprite changes the scale only, never where the agent stands or how it moves, so
+    // the path read here holds for the whole update.
+    const engine::PathFollower* path = agent ? &agent->path() : nullptr;
+    const engine::Vector3 velocity = path ? path->velocity() : engine::Vector3(0.f);
     float x = scale.x;
     if (roleIsBatter_)
         x = std::fabs(scale.x);
@@ -286,7 +288,7 @@ void CharacterEntity::UpdateMovementAnimation() {
     }
     // MovementYFor, with the path's length measured only when the rule looks at it.
     float movementY = 0.f;
-    if (agent && agent->hasPath() && !agent->isStopped()) movementY = RunningDirection(agent->remainingDistance(), velocity);
+    if (path && path->hasPath() && !agent->isStopped()) movementY = RunningDirection(path->remainingDistance(), velocity);
     PickMovementAnimation(movementY);
 }
 
@@ -317,11 +319,12 @@ void CharacterEntity::UpdatePlayerIndicator() {
 void CharacterEntity::UpdateDebugInfo() {
     engine::PathAgent* agent = pathAgent.get();
     if (!agent) return;
-    hasPath = agent->hasPath();
-    pathPending = agent->pathPending();
-    steeringTargetDebug = agent->steeringTarget();
-    remainingDistance = agent->remainingDistance();
-    const engine::Vector3 v = agent->velocity();
+    const engine::PathFollower& path = agent->path();
+    hasPath = path.hasPath();
+    pathPending = path.pathPending();
+    steeringTargetDebug = path.steeringTarget();
+    remainingDistance = path.remainingDistance();
+    const engine::Vector3 v = path.velocity();
     currentVelocityMagnitude = engine::Math::Magnitude(v);
     currentVelocityVector = v;
     velocityY = v.y;

@@ -111,13 +111,23 @@ TEST_F(PathAgentTest, WritesToItsTransformTellATeleportFromATurn) {
         {"rotation", [](engine::Transform& t) { t.SetEulerAngles({0, 90, 0}); }, false},
         {"same position", [](engine::Transform& t) { t.SetPosition(t.position()); }, false},
     };
+    // Read first one value at a time, then all at once through the path.
+    for (const bool throughPath : {false, true})
     for (const auto& c : cases) {
         SCOPED_TRACE(c.write);
+        SCOPED_TRACE(throughPath ? "through the path" : "one value at a time");
         agent->Warp({-15, 0, -15});
         ASSERT_TRUE(agent->SetDestination({15, 0, -15}));
         Frames(30);
         c.apply(*body);
         if (c.warps) {
+            if (throughPath) {
+                const engine::PathFollower& path = agent->path();
+                EXPECT_FALSE(path.hasPath());
+                EXPECT_EQ(path.remainingDistance(), 0.0f);
+                ExpectNear(path.velocity(), Vector3(0), 0);
+                ExpectNear(path.steeringTarget(), {-10, 0, 10}, kTol);
+            }
             EXPECT_FALSE(agent->hasPath());
             EXPECT_EQ(agent->remainingDistance(), 0.0f);
             ExpectNear(agent->velocity(), Vector3(0), 0);
@@ -127,7 +137,7 @@ TEST_F(PathAgentTest, WritesToItsTransformTellATeleportFromATurn) {
             ASSERT_TRUE(agent->SetDestination({-10, 0, 15}));
             EXPECT_NEAR(agent->remainingDistance(), 5.0f, kTol);
         } else {
-            EXPECT_TRUE(agent->hasPath());
+            EXPECT_TRUE(throughPath ? agent->path().hasPath() : agent->hasPath());
             const Vector3 before = body->position();
             Frames(10);
             EXPECT_GT(body->position().x, before.x + 0.5f) << "still walking";

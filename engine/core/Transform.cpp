@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/GameObject.h"
@@ -78,7 +79,33 @@ Quaternion Transform::CacheRotation() const {
 }
 Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
+namespace {
+bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Finite, and no part a negative zero: such a point comes through a plain root's arithmetic (the
+// zero turn adds only zeros, the unit scale and the origin change nothing) as itself, both ways.
+bool PassesThrough(const Vector3& p) {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(p[i]) || (p[i] == 0.f && std::signbit(p[i]))) return false;
+    return true;
+}
+}  // namespace
+
+bool Transform::IsPlainRoot() const {
+    static const Vector3 kOrigin(0.f), kUnit(1.f);
+    static const Quaternion kUnturned(1, 0, 0, 0);
+    return !parent_ && SameBits(localPosition_, kOrigin) && Same(localRotation_, kUnturned) && SameBits(localScale_, kUnit);
+}
+
 void Transform::SetPosition(const Vector3& p) {
+    // Figures stand under such roots and are moved every frame: their local and world position
+    // are the point itself, so neither is worked out.
+    if (parent_ && parent_->IsPlainRoot() && PassesThrough(p)) {
+        localPosition_ = p;
+        Touch();
+        worldPosition_ = p;
+        worldCached_ |= kPositionCached;
+        return;
+    }
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     Touch();
 }

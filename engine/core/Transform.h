@@ -76,6 +76,8 @@ private:
     void TouchOwnTurnOrScale(bool rotationChanged);
     void TouchChildren();
     void DropWorldPose();
+    // A root at the origin, unturned and unscaled, to the bit.
+    bool IsPlainRoot() const;
     Vector3 CachePosition() const;
     Quaternion CacheRotation() const;
 

@@ -200,6 +200,45 @@ TEST_F(TransformTest, WorldPositionsSetUnderAChangingParentMatchAFreshParent) {
     }
 }
 
+// Under a root at the origin, unturned and unscaled, a world position written comes out, local
+// and world, bitwise as the level-by-level arithmetic gives it: zeros of either sign, tiny, huge
+// and endless values, and parents that are plain only to the eye.
+TEST_F(TransformTest, WorldPositionsUnderAPlainRootMatchTheArithmetic) {
+    const float nz = -0.f, tiny = std::numeric_limits<float>::denorm_min(), huge = 3e38f;
+    const Vector3 points[] = {{1.5f, 0.25f, -7.f}, {0.f, 0.f, 0.f}, {nz, 0.f, 2.f},   {3.f, nz, nz},
+                              {nz, nz, nz},        {tiny, -tiny, 0.f}, {huge, -huge, 1e-30f}, {-2.f, 0.f, nz},
+                              {std::numeric_limits<float>::infinity(), 1.f, 1.f}};
+    using Root = std::function<void(engine::Transform*)>;
+    const std::pair<const char*, Root> roots[] = {
+        {"plain root", [](engine::Transform*) {}},
+        {"root at a negative-zero origin", [nz](engine::Transform* r) { r->SetLocalPosition({nz, 0.f, 0.f}); }},
+        {"root moved", [](engine::Transform* r) { r->SetLocalPosition({2.f, 0.f, -1.f}); }},
+        {"root turned by a negative-zero quaternion", [nz](engine::Transform* r) { r->SetLocalRotation({1.f, nz, 0.f, 0.f}); }},
+        {"root turned a little", [](engine::Transform* r) { r->SetLocalRotation(M::Euler({0, 1e-3f, 0})); }},
+        {"root scaled by one and a bit", [](engine::Transform* r) { r->SetLocalScale({1.f, 1.0000001f, 1.f}); }},
+        {"plain parent under a moved one", [this](engine::Transform* r) {
+             auto* g = scene().CreateGameObject("G")->transform();
+             g->SetPosition({5.f, 0.f, 1.f});
+             r->SetParent(g, false);
+         }},
+    };
+    for (const auto& [name, shape] : roots) {
+        SCOPED_TRACE(name);
+        auto* root = scene().CreateGameObject("R")->transform();
+        shape(root);
+        auto* child = scene().CreateGameObject("C", root)->transform();
+        for (const Vector3& p : points) {
+            SCOPED_TRACE(engine::ToString(p));
+            child->SetPosition(p);
+            // The level-by-level arithmetic itself.
+            const Vector3 local = root->InverseTransformPoint(p), world = root->TransformPoint(local);
+            const Vector3 gotLocal = child->localPosition(), gotWorld = child->position();
+            EXPECT_EQ(std::memcmp(&gotLocal, &local, sizeof local), 0) << engine::ToString(gotLocal);
+            EXPECT_EQ(std::memcmp(&gotWorld, &world, sizeof world), 0) << engine::ToString(gotWorld);
+        }
+    }
+}
+
 TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {
     auto* p = scene().CreateGameObject("P")->transform();
     p->SetPosition({5, 0, 0});

@@ -33,13 +33,9 @@ struct Change {
 class FrameSyncTest : public PhysicsTest {};
 
 TEST_F(FrameSyncTest, KinematicBodyHoldsTheFrameOfItsTransformEveryStep) {
-    auto* hand = scene().CreateGameObject("Hand");
-    hand->transform()->SetPosition({1, 2, 3});
-    auto* ball = Ball({0, 0, 0});
+    engine::GameObject* hand = nullptr;
+    auto* ball = BallHeldIn(hand, {1, 2, 3});
     auto* rb = ball->GetComponent<engine::Rigidbody>();
-    rb->SetIsKinematic(true);
-    ball->transform()->SetParent(hand->transform(), false);
-    ball->transform()->SetLocalPosition({0, 0.5f, 0});
     auto* handT = hand->transform();
     auto* ballT = ball->transform();
     const Change changes[] = {

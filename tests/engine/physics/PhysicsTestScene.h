@@ -73,6 +73,16 @@ protected:
         go->AddComponent<engine::SphereCollider>()->SetRadius(radius);
         return go;
     }
+    // A kinematic ball half a metre above a hand object placed at `handAt`, as a figure holds it.
+    engine::GameObject* BallHeldIn(engine::GameObject*& hand, const engine::Vector3& handAt) {
+        hand = scene().CreateGameObject("Hand");
+        hand->transform()->SetPosition(handAt);
+        auto* ball = Ball({0, 0, 0});
+        ball->GetComponent<engine::Rigidbody>()->SetIsKinematic(true);
+        ball->transform()->SetParent(hand->transform(), false);
+        ball->transform()->SetLocalPosition({0, 0.5f, 0});
+        return ball;
+    }
     engine::GameObject* Ground(bool plane, float thickness = 1.f, const std::string& name = "Ground") {
         auto* go = scene().CreateGameObject(name);
         if (plane) {

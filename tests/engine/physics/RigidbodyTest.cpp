@@ -99,13 +99,9 @@ TEST_F(RigidbodyTest, GravityIsWorldWideAndCanBeTurnedOffPerBody) {
 }
 
 TEST_F(RigidbodyTest, KinematicBodyFollowsItsTransformAndParentsAndReadsZero) {
-    auto* hand = scene().CreateGameObject("Hand");
-    hand->transform()->SetPosition({1, 2, 3});
-    auto* ball = Ball({0, 0, 0});
+    engine::GameObject* hand = nullptr;
+    auto* ball = BallHeldIn(hand, {1, 2, 3});
     auto* rb = ball->GetComponent<engine::Rigidbody>();
-    rb->SetIsKinematic(true);
-    ball->transform()->SetParent(hand->transform(), false);
-    ball->transform()->SetLocalPosition({0, 0.5f, 0});
 
     rb->AddForce({0, 100, 0}, ForceMode::Impulse);
     rb->AddForce({0, 100, 0});

@@ -1,7 +1,5 @@
 #include "Scripts/Utils/BillboardSprite.h"
 
-#include <cstring>
-
 #include "engine/core/Math.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
@@ -21,16 +19,8 @@ void BillboardSprite::LateUpdate() {
     // At the camera's own place there is nothing to face. Straight above or below is fine: the
     // look rotation picks another up hint there.
     if (toCamera.x * toCamera.x + toCamera.y * toCamera.y + toCamera.z * toCamera.z == 0.f) return;
-    // The turn follows from the direction alone, except for one too short to normalize, where the
-    // current rotation stays: only then is the current rotation read, and the turn not kept.
-    if (!turned_ || std::memcmp(&toCamera, &turnedFor_, sizeof toCamera) != 0) {
-        turned_ = engine::Math::TryLookRotation(engine::Math::Normalized(toCamera), engine::Math::Up, &turn_);
-        if (turned_)
-            turnedFor_ = toCamera;
-        else
-            turn_ = t->rotation();
-    }
-    t->SetRotation(turn_);
+    t->SetRotation(turn_.For(
+        toCamera, [](const engine::Vector3& v) { return engine::Math::Normalized(v); }, [t] { return t->rotation(); }));
 }
 
 void BillboardSprite::OnDisable() { transform()->SetRotation(engine::Quaternion(1, 0, 0, 0)); }

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/KeptLookRotation.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "Scripts/GameForward.h"
@@ -18,11 +19,8 @@ public:
 private:
     // Found once at creation and kept for the object's life.
     engine::Ref<engine::Camera> _mainCamera;
-    // The last turn worked out and the direction to the camera it was for: a figure and camera
-    // holding still ask the same again (the rotation is still written).
-    bool turned_ = false;
-    engine::Vector3 turnedFor_{0.f};
-    engine::Quaternion turn_{1, 0, 0, 0};
+    // Kept by the direction to the camera (the rotation is still written every frame).
+    engine::KeptLookRotation turn_;
 };
 
 }  // namespace Tarrowind::Utils

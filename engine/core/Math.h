@@ -6,6 +6,7 @@
 #include <glm/gtx/norm.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace engine {
@@ -81,6 +82,11 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up = Up,
                         const Quaternion& current = Quaternion(1, 0, 0, 0));
 // The same turn, written to `out`; false (and `out` left alone) where LookRotation would return `current`.
 bool TryLookRotation(const Vector3& forward, const Vector3& up, Quaternion* out);
+// The same bits: what a result kept for earlier inputs is keyed on (+0 and -0 differ, a NaN can match).
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 Vector3 Rotate(const Quaternion& q, const Vector3& v);
 }  // namespace Math
 

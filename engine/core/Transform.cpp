@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/GameObject.h"
 
@@ -35,7 +34,6 @@ void Transform::TouchChildren() {
 }
 
 namespace {
-bool Same(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // Out of line, so the compiler does not start on it before it knows it is needed: most turns are
 // set under a parent that holds still.
 [[gnu::noipa]] Quaternion InverseOf(const Quaternion& q) { return glm::inverse(q); }
@@ -53,7 +51,7 @@ void Transform::SetLocalPosition(const Vector3& p) {
 void Transform::SetLocalRotation(const Quaternion& q) {
     const Quaternion before = localRotation_;
     localRotation_ = glm::normalize(q);
-    TouchOwnTurnOrScale(!Same(before, localRotation_));
+    TouchOwnTurnOrScale(!Math::SameBits(before, localRotation_));
 }
 void Transform::SetLocalScale(const Vector3& s) {
     localScale_ = s;
@@ -80,7 +78,6 @@ Quaternion Transform::CacheRotation() const {
 Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 namespace {
-bool SameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // Finite, and no part a negative zero: such a point comes through a plain root's arithmetic (the
 // zero turn adds only zeros, the unit scale and the origin change nothing) as itself, both ways.
 bool PassesThrough(const Vector3& p) {
@@ -93,7 +90,8 @@ bool PassesThrough(const Vector3& p) {
 bool Transform::IsPlainRoot() const {
     static const Vector3 kOrigin(0.f), kUnit(1.f);
     static const Quaternion kUnturned(1, 0, 0, 0);
-    return !parent_ && SameBits(localPosition_, kOrigin) && Same(localRotation_, kUnturned) && SameBits(localScale_, kUnit);
+    return !parent_ && Math::SameBits(localPosition_, kOrigin) && Math::SameBits(localRotation_, kUnturned) &&
+           Math::SameBits(localScale_, kUnit);
 }
 
 void Transform::SetPosition(const Vector3& p) {
@@ -116,20 +114,20 @@ void Transform::SetRotation(const Quaternion& q) {
     } else {
         const Quaternion parentRotation = parent_->rotation();
         TurnMemo& m = turnMemo_;
-        if (!m.parentKnown || !Same(m.parent, parentRotation)) {
+        if (!m.parentKnown || !Math::SameBits(m.parent, parentRotation)) {
             m.parent = parentRotation;
             m.parentInverse = InverseOf(parentRotation);
             m.parentKnown = true;
             m.turnKnown = false;
         }
-        if (!m.turnKnown || !Same(m.in, q)) {
+        if (!m.turnKnown || !Math::SameBits(m.in, q)) {
             m.in = q;
             m.out = glm::normalize(m.parentInverse * q);
             m.turnKnown = true;
         }
         localRotation_ = m.out;
     }
-    TouchOwnTurnOrScale(!Same(before, localRotation_));
+    TouchOwnTurnOrScale(!Math::SameBits(before, localRotation_));
 }
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetPosition(p);
@@ -145,7 +143,7 @@ Vector3 Transform::TransformPoint(const Vector3& p) const {
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     const Vector3 q = (parent_ ? parent_->InverseTransformPoint(p) : p) - localPosition_;
     // A parent's rotation stays put while its children are moved about under it.
-    if (!inverseKnown_ || !Same(inverseOf_, localRotation_)) {
+    if (!inverseKnown_ || !Math::SameBits(inverseOf_, localRotation_)) {
         inverseOf_ = localRotation_;
         inverse_ = InverseOf(localRotation_);
         inverseKnown_ = true;

@@ -1,7 +1,6 @@
 #include "engine/render/Camera.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Reflection.h"
@@ -50,8 +49,8 @@ float Camera::aspect() const {
 const Camera::Projection& Camera::ProjectionFor(const Quaternion& rotation) const {
     Projection& p = projection_;
     const int w = Screen::width(), h = Screen::height();
-    if (!p.lensKnown || std::memcmp(&p.fieldOfView, &fieldOfView_, sizeof(float)) != 0 || p.screenWidth != w ||
-        p.screenHeight != h || std::memcmp(&p.viewportSize, &viewportSize_, sizeof(Vector2)) != 0) {
+    if (!p.lensKnown || !Math::SameBits(p.fieldOfView, fieldOfView_) || p.screenWidth != w ||
+        p.screenHeight != h || !Math::SameBits(p.viewportSize, viewportSize_)) {
         p.fieldOfView = fieldOfView_;
         p.screenWidth = w;
         p.screenHeight = h;
@@ -62,7 +61,7 @@ const Camera::Projection& Camera::ProjectionFor(const Quaternion& rotation) cons
         p.pixelHeight = pixelHeight();
         p.lensKnown = true;
     }
-    if (!p.rotationKnown || std::memcmp(&p.rotation, &rotation, sizeof(Quaternion)) != 0) {
+    if (!p.rotationKnown || !Math::SameBits(p.rotation, rotation)) {
         p.rotation = rotation;
         p.inverseRotation = glm::inverse(rotation);
         p.rotationKnown = true;

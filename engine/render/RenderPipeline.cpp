@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -92,19 +91,12 @@ Matrix4x4 RenderPipeline::ProjectionMatrix(const Camera& camera) {
     return glm::perspectiveLH_NO(fov, camera.aspect(), nearPlane, farPlane);
 }
 
-namespace {
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-}  // namespace
-
 const Matrix4x4& RenderPipeline::ViewOf(const Camera& camera) {
     const Transform* t = camera.transform();
     const Vector3 position = t->position();
     const Quaternion rotation = t->rotation();
     ViewMemo& m = viewMemo_;
-    if (!m.known || !SameBits(m.position, position) || !SameBits(m.rotation, rotation)) {
+    if (!m.known || !Math::SameBits(m.position, position) || !Math::SameBits(m.rotation, rotation)) {
         m.matrix = ViewMatrix(camera);
         m.position = position;
         m.rotation = rotation;
@@ -117,8 +109,8 @@ const Matrix4x4& RenderPipeline::ProjectionOf(const Camera& camera) {
     const float nearPlane = camera.nearClipPlane(), farPlane = camera.farClipPlane();
     const float fieldOfView = camera.fieldOfView(), aspect = camera.aspect();
     ProjectionMemo& m = projectionMemo_;
-    if (!m.known || !SameBits(m.nearPlane, nearPlane) || !SameBits(m.farPlane, farPlane) ||
-        !SameBits(m.fieldOfView, fieldOfView) || !SameBits(m.aspect, aspect)) {
+    if (!m.known || !Math::SameBits(m.nearPlane, nearPlane) || !Math::SameBits(m.farPlane, farPlane) ||
+        !Math::SameBits(m.fieldOfView, fieldOfView) || !Math::SameBits(m.aspect, aspect)) {
         m.matrix = ProjectionMatrix(camera);
         m.nearPlane = nearPlane;
         m.farPlane = farPlane;

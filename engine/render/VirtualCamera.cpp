@@ -1,7 +1,6 @@
 #include "engine/render/VirtualCamera.h"
 
 #include <atomic>
-#include <cstring>
 
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
@@ -38,16 +37,7 @@ void VirtualCamera::UpdatePose() {
     if (Transform* f = follow_.get()) t->SetPosition(f->position() + followOffset_);
     if (Transform* l = lookAt_.get()) {
         const Vector3 to = l->position() - t->position();
-        // The turn follows from the direction alone unless that is too short to use, when the
-        // current rotation stays: a camera and target holding still ask the same again.
-        if (!turned_ || std::memcmp(&to, &turnedFor_, sizeof to) != 0) {
-            turned_ = Math::TryLookRotation(to, Math::Up, &turn_);
-            if (turned_)
-                turnedFor_ = to;
-            else
-                turn_ = t->rotation();
-        }
-        t->SetRotation(turn_);
+        t->SetRotation(turn_.For(to, [t] { return t->rotation(); }));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/Component.h"
+#include "engine/core/KeptLookRotation.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -45,10 +46,7 @@ private:
     Vector3 followOffset_{0, 0, -10};
     float fieldOfView_ = 60.f;
     std::uint64_t raisedStamp_ = 0;
-    // The last look-at turn and the direction it was worked out for.
-    bool turned_ = false;
-    Vector3 turnedFor_{0.f};
-    Quaternion turn_{1, 0, 0, 0};
+    KeptLookRotation turn_;
 };
 
 }  // namespace engine

@@ -120,7 +120,9 @@ TEST_F(TransformTest, VersionsBumpForEveryWriteThatCanMoveThePose) {
         c.write();
         EXPECT_NE(child->poseVersion(), pose);
         EXPECT_EQ(child->positionVersion() != position, c.childMoves);
-        if (!c.childMoves) EXPECT_EQ(child->position(), before);
+        if (!c.childMoves) {
+            EXPECT_EQ(child->position(), before);
+        }
         // Whatever the child does moves what hangs below it.
         EXPECT_NE(leaf->poseVersion(), leafPose);
         EXPECT_NE(leaf->positionVersion(), leafPosition);

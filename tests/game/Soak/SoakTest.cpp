@@ -329,7 +329,9 @@ TEST_F(Soak, RandomHumansPlayFromTheMenuToTheEndScreenByTheRulesAndLeaveNothingB
         EXPECT_EQ(now.handlers, noHandlers) << "handlers left on the channels";
         // The first stretch fills the caches (the animation sets load as their states first play).
         if (m == 1) atMenu = now;
-        if (m > 1) EXPECT_EQ(now, *atMenu) << "at the main menu";
+        if (m > 1) {
+            EXPECT_EQ(now, *atMenu) << "at the main menu";
+        }
         log.Clear();
 
         engine::Random::InitState(1000 + m);

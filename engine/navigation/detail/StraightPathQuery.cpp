@@ -112,6 +112,23 @@ dtStatus StraightPathQuery::Find(const float* startPos, const float* endPos, con
         int apexIndex = 0, leftIndex = 0, rightIndex = 0;
         unsigned char leftPolyType = 0, rightPolyType = 0;
         dtPolyRef leftPolyRef = path[0], rightPolyRef = path[0];
+        // The funnel closes over one side: that side's corner is the next apex and the walk starts
+        // again from it.
+        auto restartAt = [&](const float* corner, int cornerIndex, dtPolyRef cornerRef, unsigned char cornerType) {
+            dtVcopy(portalApex, corner);
+            apexIndex = cornerIndex;
+            unsigned char flags = 0;
+            if (!cornerRef)
+                flags = DT_STRAIGHTPATH_END;
+            else if (cornerType == DT_POLYTYPE_OFFMESH_CONNECTION)
+                flags = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
+            const dtStatus appended = append(portalApex, flags, cornerRef);
+            dtVcopy(portalLeft, portalApex);
+            dtVcopy(portalRight, portalApex);
+            leftIndex = apexIndex;
+            rightIndex = apexIndex;
+            return appended;
+        };
 
         for (int i = 0; i < pathSize; ++i) {
             float left[3], right[3];
@@ -144,19 +161,8 @@ dtStatus StraightPathQuery::Find(const float* startPos, const float* endPos, con
                     rightPolyType = toType;
                     rightIndex = i;
                 } else {
-                    dtVcopy(portalApex, portalLeft);
-                    apexIndex = leftIndex;
-                    unsigned char flags = 0;
-                    if (!leftPolyRef)
-                        flags = DT_STRAIGHTPATH_END;
-                    else if (leftPolyType == DT_POLYTYPE_OFFMESH_CONNECTION)
-                        flags = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
-                    stat = append(portalApex, flags, leftPolyRef);
+                    stat = restartAt(portalLeft, leftIndex, leftPolyRef, leftPolyType);
                     if (stat != DT_IN_PROGRESS) return stat;
-                    dtVcopy(portalLeft, portalApex);
-                    dtVcopy(portalRight, portalApex);
-                    leftIndex = apexIndex;
-                    rightIndex = apexIndex;
                     i = apexIndex;
                     continue;
                 }
@@ -170,19 +176,8 @@ dtStatus StraightPathQuery::Find(const float* startPos, const float* endPos, con
                     leftPolyType = toType;
                     leftIndex = i;
                 } else {
-                    dtVcopy(portalApex, portalRight);
-                    apexIndex = rightIndex;
-                    unsigned char flags = 0;
-                    if (!rightPolyRef)
-                        flags = DT_STRAIGHTPATH_END;
-                    else if (rightPolyType == DT_POLYTYPE_OFFMESH_CONNECTION)
-                        flags = DT_STRAIGHTPATH_OFFMESH_CONNECTION;
-                    stat = append(portalApex, flags, rightPolyRef);
+                    stat = restartAt(portalRight, rightIndex, rightPolyRef, rightPolyType);
                     if (stat != DT_IN_PROGRESS) return stat;
-                    dtVcopy(portalLeft, portalApex);
-                    dtVcopy(portalRight, portalApex);
-                    leftIndex = apexIndex;
-                    rightIndex = apexIndex;
                     i = apexIndex;
                     continue;
                 }

@@ -67,12 +67,12 @@ void Engine::Step(float unscaledDelta) {
     RunStarts();
     RunFixedSteps();
     Phase(FramePhase::UI);
-    RunHooks(kUpdateHook, &Component::Update);
+    RunHooks<&Component::Update>(kUpdateHook);
     ResumeRoutines(WaitKind::NextFrame);
     Phase(FramePhase::Agents);
     Phase(FramePhase::Animators);
     Phase(FramePhase::CameraBrain);
-    RunHooks(kLateUpdateHook, &Component::LateUpdate);
+    RunHooks<&Component::LateUpdate>(kLateUpdateHook);
     Phase(FramePhase::Render);
     ResumeRoutines(WaitKind::EndOfFrame);
     ProcessDestruction();
@@ -107,7 +107,8 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::RunHooks(FrameHook which, void (Component::*hook)()) {
+template <void (Component::*Hook)()>
+void Engine::RunHooks(FrameHook which) {
     Scene* s = scene_.get();
     // Held, so components added or removed by the hooks leave this walk as it began.
     const Scene::HookList order = s->HookOrder(which);
@@ -115,7 +116,7 @@ void Engine::RunHooks(FrameHook which, void (Component::*hook)()) {
         if (scene_.get() != s) return;
         if (c->started_ && c->enabled_ && !c->destroyed_ && c->IsAlive() && c->gameObject_ &&
             c->gameObject_->activeInHierarchy())
-            (c->*hook)();
+            (c->*Hook)();
     }
 }
 
@@ -126,7 +127,7 @@ void Engine::RunFixedSteps() {
         time_.accumulator -= step;
         time_.fixedTime += step;
         time_.inFixedStep = true;
-        RunHooks(kFixedUpdateHook, &Component::FixedUpdate);
+        RunHooks<&Component::FixedUpdate>(kFixedUpdateHook);
         Phase(FramePhase::FixedStep);
         ++time_.fixedStepCount;
         ResumeRoutines(WaitKind::NextFixedStep);

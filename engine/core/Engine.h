@@ -92,7 +92,9 @@ private:
     struct RoutineEntry;
     friend void detail::BeginWait(RoutineWait& w);
 
-    void RunHooks(FrameHook which, void (Component::*hook)());
+    // The hook is a template argument so each walk calls it straight through the vtable.
+    template <void (Component::*Hook)()>
+    void RunHooks(FrameHook which);
     void RunStarts();
     void RunFixedSteps();
     void ResumeRoutines(WaitKind kind);

@@ -117,7 +117,6 @@ private:
     std::string pendingScene_;
 
     std::map<std::uint64_t, std::unique_ptr<RoutineEntry>> routines_;
-    std::vector<std::uint64_t> resumeIds_;  // ResumeRoutines' list, kept for its buffer
     std::uint64_t nextRoutineId_ = 1;
 
     std::vector<Object*> destroyQueue_;

@@ -1,5 +1,6 @@
 #include "engine/navigation/NavMesh.h"
 
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
@@ -320,6 +321,17 @@ bool NavMesh::FindPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>* c
     bool startOver, endOver;
     if (!FindNearest(start, ext, &startRef, &s, &startOver) || !FindNearest(end, ext, &endRef, &e, &endOver))
         return false;
+
+    // Both ends over one polygon (most re-paths of a figure running in the open): Detour's
+    // findPath gives that polygon alone, and the straight path over it keeps both ends as they
+    // are, the end dropped when it is the start's point. Detour's checks of the ends kept.
+    if (startRef == endRef && startOver && endOver && straight_->usable()) {
+        if (!Finite(s) || !Finite(e)) return false;
+        corners->clear();
+        corners->push_back(s);
+        if (!dtVequal(&s.x, &e.x)) corners->push_back(e);
+        return true;
+    }
 
     dtPolyRef polys[kMaxPathPolys];
     int npolys = 0;

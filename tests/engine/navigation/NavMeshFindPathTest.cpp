@@ -1,7 +1,7 @@
 // NavMesh::FindPath against the plain Detour calls it stands for (findNearestPoly for both ends,
 // findPath, findStraightPath), bit for bit, on a field with a slope, a raised floor and a block,
-// from and to points on it, off its edges and in the air, each asked twice (the second answer
-// comes from the nearest-polygon table).
+// from and to points on it, off its edges and in the air, far apart and close together, each
+// asked twice (the second answer comes from the nearest-polygon table).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,42 +41,77 @@ void NavMeshFindPath::Build(engine::test::DetourMesh* m, std::shared_ptr<const e
     engine::test::BuildRecastMesh(g, m, nav);
 }
 
-TEST_F(NavMeshFindPath, CornersAsPlainDetour) {
-    const float ext[3] = {2, 50, 2};
+// Detour's corners from start to end, the engine's way of asking: false when any call fails.
+struct PlainPath {
+    bool found = false;
+    bool onePolygon = false;  // both ends on one polygon
+    int count = 0;
+    float points[256 * 3];
+};
 
-    std::mt19937 rng(9);
-    std::uniform_real_distribution<float> x(-27, 27), z(-22, 22), y(-1, 4);
-    int found = 0, sloped = 0;
-    for (int n = 0; n < 3000; ++n) {
-        const glm::vec3 start(x(rng), y(rng), z(rng)), end(x(rng), y(rng), z(rng));
-        dtPolyRef from = 0, to = 0;
-        float s[3], e[3];
-        bool want = !dtStatusFailed(m.query->findNearestPoly(&start.x, ext, &filter, &from, s)) && from &&
-                    !dtStatusFailed(m.query->findNearestPoly(&end.x, ext, &filter, &to, e)) && to;
-        dtPolyRef path[512];
-        int polys = 0;
-        if (want) want = !dtStatusFailed(m.query->findPath(from, to, s, e, &filter, path, &polys, 512)) && polys > 0;
-        float points[256 * 3];
-        unsigned char flags[256];
-        dtPolyRef refs[256];
-        int count = 0;
-        if (want)
-            want = !dtStatusFailed(m.query->findStraightPath(s, e, path, polys, points, flags, refs, &count, 256, 0)) &&
-                   count > 0;
-        SCOPED_TRACE(testing::Message() << "pair " << n << " from " << start.x << ", " << start.y << ", " << start.z
-                                        << " to " << end.x << ", " << end.y << ", " << end.z);
-        for (int again = 0; again < 2; ++again) {
-            std::vector<glm::vec3> corners;
-            ASSERT_EQ(nav->FindPath(start, end, &corners), want);
-            if (!want) continue;
-            ASSERT_EQ(static_cast<int>(corners.size()), count);
-            ASSERT_EQ(std::memcmp(corners.data(), points, sizeof(float) * 3 * count), 0);
+PlainPath PlainDetourPath(const engine::test::DetourMesh& m, const dtQueryFilter& filter, glm::vec3 start,
+                          glm::vec3 end) {
+    const float ext[3] = {2, 50, 2};
+    PlainPath out;
+    dtPolyRef from = 0, to = 0;
+    float s[3], e[3];
+    bool want = !dtStatusFailed(m.query->findNearestPoly(&start.x, ext, &filter, &from, s)) && from &&
+                !dtStatusFailed(m.query->findNearestPoly(&end.x, ext, &filter, &to, e)) && to;
+    dtPolyRef path[512];
+    int polys = 0;
+    if (want) want = !dtStatusFailed(m.query->findPath(from, to, s, e, &filter, path, &polys, 512)) && polys > 0;
+    unsigned char flags[256];
+    dtPolyRef refs[256];
+    if (want)
+        want = !dtStatusFailed(m.query->findStraightPath(s, e, path, polys, out.points, flags, refs, &out.count, 256, 0)) &&
+               out.count > 0;
+    out.found = want;
+    out.onePolygon = want && from == to;
+    return out;
+}
+
+// Pairs across the whole field, and pairs whose ends are close (mostly on one polygon, the way a
+// figure re-paths while running), down to the very same point and points a hair apart, which
+// make a path of one corner.
+TEST_F(NavMeshFindPath, CornersAsPlainDetour) {
+    const struct {
+        const char* name;
+        float reach;  // the end lies within this of the start on each axis; 0: across the field
+        int minFound, minOnePolygon, minOneCorner;
+    } kinds[] = {{"across the field", 0.0f, 2000, 30, 0},
+                 {"a few metres apart", 3.0f, 2000, 1000, 0},
+                 {"a hair apart", 2e-5f, 2000, 1000, 1000},
+                 {"the same point", -1.0f, 2000, 1000, 2000}};
+    for (const auto& kind : kinds) {
+        std::mt19937 rng(9);
+        std::uniform_real_distribution<float> x(-27, 27), z(-22, 22), y(-1, 4);
+        std::uniform_real_distribution<float> near(-std::max(kind.reach, 0.0f), std::max(kind.reach, 0.0f));
+        int found = 0, sloped = 0, onePolygon = 0, oneCorner = 0;
+        for (int n = 0; n < 3000; ++n) {
+            const glm::vec3 start(x(rng), y(rng), z(rng));
+            glm::vec3 end(x(rng), y(rng), z(rng));
+            if (kind.reach < 0.0f) end = start;
+            if (kind.reach > 0.0f) end = start + glm::vec3(near(rng), near(rng), near(rng));
+            const PlainPath want = PlainDetourPath(m, filter, start, end);
+            SCOPED_TRACE(testing::Message() << kind.name << ": pair " << n << " from " << start.x << ", " << start.y
+                                            << ", " << start.z << " to " << end.x << ", " << end.y << ", " << end.z);
+            for (int again = 0; again < 2; ++again) {
+                std::vector<glm::vec3> corners(3, glm::vec3(-999.0f));
+                ASSERT_EQ(nav->FindPath(start, end, &corners), want.found);
+                if (!want.found) continue;
+                ASSERT_EQ(static_cast<int>(corners.size()), want.count);
+                ASSERT_EQ(std::memcmp(corners.data(), want.points, sizeof(float) * 3 * want.count), 0);
+            }
+            found += want.found;
+            sloped += want.found && want.points[1] > 0.2f && want.points[1] < 1.3f;
+            onePolygon += want.onePolygon;
+            oneCorner += want.found && want.count == 1;
         }
-        found += want;
-        sloped += want && points[1] > 0.2f && points[1] < 1.3f;
+        EXPECT_GT(found, kind.minFound) << kind.name;
+        EXPECT_GT(sloped, 100) << kind.name << ": paths started on the slope";
+        EXPECT_GT(onePolygon, kind.minOnePolygon) << kind.name;
+        EXPECT_GE(oneCorner, kind.minOneCorner) << kind.name;
     }
-    EXPECT_GT(found, 2000);
-    EXPECT_GT(sloped, 100) << "paths started on the slope";
 }
 
 // The table of recent nearest-polygon answers must key on every part of the query: points that

@@ -150,13 +150,6 @@ void CharacterEntity::Start() {
     if (engine::GameObject* hint = swipeToTossIndicator.get()) hint->SetActive(false);
 }
 
-void CharacterEntity::Update() {
-    UpdateMovementAnimation();
-    if (ICharacterController* c = controller_.get()) c->OnUpdateRole();
-    if (ICharacterRole* role = currentRole_.get()) role->OnUpdate();
-    UpdateDebugInfo();
-}
-
 void CharacterEntity::OnEnable() {
     RegisterAnimationEvents();
     if (!asleep_) return;
@@ -268,7 +261,8 @@ void CharacterEntity::Say(const char (&what)[N], std::string_view state) {
 
 void CharacterEntity::ChangeMovementYAnimation(float movementY) { PickMovementAnimation(movementY); }
 
-void CharacterEntity::UpdateMovementAnimation() {
+// Inline in Update, as is the debug read-out: both run for every figure every frame.
+[[gnu::always_inline]] inline void CharacterEntity::UpdateMovementAnimation() {
     if (_isAnimationLocked) return;
     engine::Transform* t = transform();
     engine::Vector3 scale = t->localScale();
@@ -316,7 +310,7 @@ void CharacterEntity::UpdatePlayerIndicator() {
     marker->SetActive(show);
 }
 
-void CharacterEntity::UpdateDebugInfo() {
+[[gnu::always_inline]] inline void CharacterEntity::UpdateDebugInfo() {
     engine::PathAgent* agent = pathAgent.get();
     if (!agent) return;
     const engine::PathFollower& path = agent->path();
@@ -328,6 +322,14 @@ void CharacterEntity::UpdateDebugInfo() {
     currentVelocityMagnitude = engine::Math::Magnitude(v);
     currentVelocityVector = v;
     velocityY = v.y;
+}
+
+// The frame hook, kept after the two routines it takes inline.
+void CharacterEntity::Update() {
+    UpdateMovementAnimation();
+    if (ICharacterController* c = controller_.get()) c->OnUpdateRole();
+    if (ICharacterRole* role = currentRole_.get()) role->OnUpdate();
+    UpdateDebugInfo();
 }
 
 ENGINE_REGISTER_TYPE(CharacterEntity);

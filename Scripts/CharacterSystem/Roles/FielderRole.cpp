@@ -93,8 +93,10 @@ void FielderRole::OnUpdate() {
             if (AgentWithin(kSpotDistance)) TransitionToState(FielderState::Waiting);
             break;
         case FielderState::Waiting:
-            if (ball && Reach(*ball) < kWaitingReachFactor * catchRadius &&
-                (ball->CurrentState() == BallState::InAir || ball->CurrentState() == BallState::Hit))
+            // The ball's state first: the reach (a world position of the hand) is measured only for a
+            // ball in flight.
+            if (ball && (ball->CurrentState() == BallState::InAir || ball->CurrentState() == BallState::Hit) &&
+                Reach(*ball) < kWaitingReachFactor * catchRadius)
                 CatchBall(ball);
             break;
         case FielderState::PursuingBall: {

@@ -67,12 +67,12 @@ void Engine::Step(float unscaledDelta) {
     RunStarts();
     RunFixedSteps();
     Phase(FramePhase::UI);
-    RunHooks(kUpdateHook, &Component::Update);
+    RunHooks<&Component::Update>(kUpdateHook);
     ResumeRoutines(WaitKind::NextFrame);
     Phase(FramePhase::Agents);
     Phase(FramePhase::Animators);
     Phase(FramePhase::CameraBrain);
-    RunHooks(kLateUpdateHook, &Component::LateUpdate);
+    RunHooks<&Component::LateUpdate>(kLateUpdateHook);
     Phase(FramePhase::Render);
     ResumeRoutines(WaitKind::EndOfFrame);
     ProcessDestruction();
@@ -107,7 +107,8 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::RunHooks(FrameHook which, void (Component::*hook)()) {
+template <void (Component::*Hook)()>
+void Engine::RunHooks(FrameHook which) {
     Scene* s = scene_.get();
     // Held, so components added or removed by the hooks leave this walk as it began.
     const Scene::HookList order = s->HookOrder(which);
@@ -115,7 +116,7 @@ void Engine::RunHooks(FrameHook which, void (Component::*hook)()) {
         if (scene_.get() != s) return;
         if (c->started_ && c->enabled_ && !c->destroyed_ && c->IsAlive() && c->gameObject_ &&
             c->gameObject_->activeInHierarchy())
-            (c->*hook)();
+            (c->*Hook)();
     }
 }
 
@@ -126,7 +127,7 @@ void Engine::RunFixedSteps() {
         time_.accumulator -= step;
         time_.fixedTime += step;
         time_.inFixedStep = true;
-        RunHooks(kFixedUpdateHook, &Component::FixedUpdate);
+        RunHooks<&Component::FixedUpdate>(kFixedUpdateHook);
         Phase(FramePhase::FixedStep);
         ++time_.fixedStepCount;
         ResumeRoutines(WaitKind::NextFixedStep);
@@ -392,27 +393,36 @@ bool Engine::WaitIsOver(const RoutineWait& w, WaitKind phase) const {
 
 void Engine::ResumeRoutines(WaitKind phase) {
     if (routines_.empty()) return;
-    // The ids are taken first: resumed routines start and end others. The list's buffer is kept
-    // between calls to save an allocation each time.
-    std::vector<std::uint64_t> ids = std::move(resumeIds_);
-    ids.clear();
-    ids.reserve(routines_.size());
-    for (auto& [id, e] : routines_) ids.push_back(id);
-    for (std::uint64_t id : ids) {
-        auto it = routines_.find(id);
-        if (it == routines_.end()) continue;
+    // Routines started while this runs have larger ids than any here now, so they wait for the
+    // next call. A resumed routine may start and end others: the walk goes on from its id.
+    const std::uint64_t last = routines_.rbegin()->first;
+    for (auto it = routines_.begin(); it != routines_.end() && it->first <= last;) {
         RoutineEntry& e = *it->second;
-        if (e.running || e.stopped) continue;
-        if (e.owner && (!e.ownerRef || e.owner->destroyed_)) {
-            e.handle.destroy();
-            routines_.erase(it);
+        if (e.running || e.stopped) {
+            ++it;
             continue;
         }
-        if (!WaitIsOver(e.handle.promise().wait, phase)) continue;
+        if (e.owner && (!e.ownerRef || e.owner->destroyed_)) {
+            e.handle.destroy();
+            it = routines_.erase(it);
+            continue;
+        }
+        const std::uint64_t id = it->first;
+        const bool condition = e.handle.promise().wait.kind == WaitKind::Condition;
+        const bool over = WaitIsOver(e.handle.promise().wait, phase);
+        // A condition is outside code: it may have ended this very routine.
+        if (condition && (it = routines_.find(id)) == routines_.end()) {
+            it = routines_.upper_bound(id);
+            continue;
+        }
+        if (!over) {
+            ++it;
+            continue;
+        }
         e.handle.promise().wait = RoutineWait{};
         Resume(e);
+        it = routines_.upper_bound(id);
     }
-    resumeIds_ = std::move(ids);
 }
 
 }  // namespace engine

@@ -92,7 +92,9 @@ private:
     struct RoutineEntry;
     friend void detail::BeginWait(RoutineWait& w);
 
-    void RunHooks(FrameHook which, void (Component::*hook)());
+    // The hook is a template argument so each walk calls it straight through the vtable.
+    template <void (Component::*Hook)()>
+    void RunHooks(FrameHook which);
     void RunStarts();
     void RunFixedSteps();
     void ResumeRoutines(WaitKind kind);
@@ -115,7 +117,6 @@ private:
     std::string pendingScene_;
 
     std::map<std::uint64_t, std::unique_ptr<RoutineEntry>> routines_;
-    std::vector<std::uint64_t> resumeIds_;  // ResumeRoutines' list, kept for its buffer
     std::uint64_t nextRoutineId_ = 1;
 
     std::vector<Object*> destroyQueue_;

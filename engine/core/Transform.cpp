@@ -7,29 +7,29 @@
 
 namespace engine {
 
-void Transform::Touch() {
+void Transform::Touch(unsigned char keep) {
     ++poseVersion_;
     ++positionVersion_;
-    worldCached_ = 0;
-    TouchChildren();
+    worldCached_ &= keep;
+    TouchChildren(keep);
 }
 
-void Transform::TouchOwnTurnOrScale(bool rotationChanged) {
+void Transform::TouchOwnTurnOrScale(bool rotationChanged, unsigned char keepBelow) {
     ++poseVersion_;
     if (rotationChanged) worldCached_ &= static_cast<unsigned char>(~kRotationCached);
-    TouchChildren();
+    TouchChildren(keepBelow);
 }
 
-void Transform::TouchChildren() {
+void Transform::TouchChildren(unsigned char keep) {
     // Most children are leaves (a figure's hand and markers): touched here without a call.
     for (Transform* c : children_) {
         if (!c->children_.empty()) {
-            c->Touch();
+            c->Touch(keep);
             continue;
         }
         ++c->poseVersion_;
         ++c->positionVersion_;
-        c->worldCached_ = 0;
+        c->worldCached_ &= keep;
     }
 }
 
@@ -45,17 +45,19 @@ void Transform::DropWorldPose() {
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
+    const bool same = Math::SameBits(localPosition_, p);
     localPosition_ = p;
-    Touch();
+    Touch(same ? kAllCached : kRotationCached);
 }
 void Transform::SetLocalRotation(const Quaternion& q) {
     const Quaternion before = localRotation_;
     localRotation_ = glm::normalize(q);
-    TouchOwnTurnOrScale(!Math::SameBits(before, localRotation_));
+    const bool changed = !Math::SameBits(before, localRotation_);
+    TouchOwnTurnOrScale(changed, changed ? 0 : kAllCached);
 }
 void Transform::SetLocalScale(const Vector3& s) {
     localScale_ = s;
-    TouchOwnTurnOrScale(false);
+    TouchOwnTurnOrScale(false, kRotationCached);
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
@@ -99,13 +101,15 @@ void Transform::SetPosition(const Vector3& p) {
     // are the point itself, so neither is worked out.
     if (parent_ && parent_->IsPlainRoot() && PassesThrough(p)) {
         localPosition_ = p;
-        Touch();
+        Touch(kRotationCached);
         worldPosition_ = p;
         worldCached_ |= kPositionCached;
         return;
     }
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-    Touch();
+    const Vector3 local = parent_ ? parent_->InverseTransformPoint(p) : p;
+    const bool same = Math::SameBits(localPosition_, local);
+    localPosition_ = local;
+    Touch(same ? kAllCached : kRotationCached);
 }
 void Transform::SetRotation(const Quaternion& q) {
     const Quaternion before = localRotation_;
@@ -127,7 +131,8 @@ void Transform::SetRotation(const Quaternion& q) {
         }
         localRotation_ = m.out;
     }
-    TouchOwnTurnOrScale(!Math::SameBits(before, localRotation_));
+    const bool changed = !Math::SameBits(before, localRotation_);
+    TouchOwnTurnOrScale(changed, changed ? 0 : kAllCached);
 }
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetPosition(p);

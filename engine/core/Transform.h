@@ -69,12 +69,14 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class Engine;
-    // A pose write: bumps the versions and drops the cached world pose here and below.
-    void Touch();
+    // A pose write: bumps the versions here and below and drops the cached world values here and
+    // below but those in keep (a move leaves every world rotation; a write of the value already
+    // there leaves all).
+    void Touch(unsigned char keep = 0);
     // A write of this transform's own rotation or scale: its world position stays, and so does its
-    // world rotation when the local rotation came out bitwise the same.
-    void TouchOwnTurnOrScale(bool rotationChanged);
-    void TouchChildren();
+    // world rotation when the local rotation came out bitwise the same. keepBelow as for Touch.
+    void TouchOwnTurnOrScale(bool rotationChanged, unsigned char keepBelow);
+    void TouchChildren(unsigned char keep);
     void DropWorldPose();
     // A root at the origin, unturned and unscaled, to the bit.
     bool IsPlainRoot() const;
@@ -90,7 +92,7 @@ private:
     std::uint64_t positionVersion_ = 0;
     // World position and rotation, computed on first read after a pose write here or above, by the
     // same arithmetic as a fresh read.
-    enum : unsigned char { kPositionCached = 1, kRotationCached = 2 };
+    enum : unsigned char { kPositionCached = 1, kRotationCached = 2, kAllCached = 3 };
     mutable unsigned char worldCached_ = 0;
     mutable Vector3 worldPosition_{0.f};
     mutable Quaternion worldRotation_{1, 0, 0, 0};

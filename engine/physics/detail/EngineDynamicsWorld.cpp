@@ -1,6 +1,10 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
+#include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/physics/detail/PhysicsBackend.h"
 
@@ -9,7 +13,36 @@ namespace engine::detail {
 namespace {
 
 bool SameBytes(const btTransform& a, const btTransform& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool SameBytes(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, sizeof(btScalar) * 3) == 0; }
+
+// A proxy's box: both corners, one after the other, all four figures of each.
+constexpr std::size_t kBoxAt = offsetof(btBroadphaseProxy, m_aabbMin);
+constexpr std::size_t kBoxBytes = 2 * sizeof(btVector3);
+static_assert(offsetof(btBroadphaseProxy, m_aabbMax) == kBoxAt + sizeof(btVector3));
+const unsigned char* BoxBytes(const btBroadphaseProxy* proxy) { return reinterpret_cast<const unsigned char*>(proxy) + kBoxAt; }
+
+unsigned ThresholdBits() {
+    unsigned bits;
+    static_assert(sizeof bits == sizeof gContactBreakingThreshold);
+    std::memcpy(&bits, &gContactBreakingThreshold, sizeof bits);
+    return bits;
+}
+
+// The 64 bytes of a frame and the 32 of a box against their kept copies, in one pass.
+static_assert(sizeof(btTransform) == 64 && kBoxBytes == 32);
+bool SameFrameAndBox(const unsigned char* keptFrame, const btTransform& frame, const unsigned char* keptBox, const unsigned char* box) {
+#if defined(__SSE2__)
+    const auto* f = reinterpret_cast<const unsigned char*>(&frame);
+    const auto eq = [](const unsigned char* a, const unsigned char* b) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
+    };
+    const __m128i frames = _mm_and_si128(_mm_and_si128(eq(keptFrame, f), eq(keptFrame + 16, f + 16)),
+                                         _mm_and_si128(eq(keptFrame + 32, f + 32), eq(keptFrame + 48, f + 48)));
+    const __m128i boxes = _mm_and_si128(eq(keptBox, box), eq(keptBox + 16, box + 16));
+    return _mm_movemask_epi8(_mm_and_si128(frames, boxes)) == 0xffff;
+#else
+    return std::memcmp(keptFrame, &frame, sizeof frame) == 0 && std::memcmp(keptBox, box, kBoxBytes) == 0;
+#endif
+}
 
 // The broadphase's stage lists, as it keeps them: a proxy is put at the head of its stage's list.
 void StageRemove(btDbvtProxy* item, btDbvtProxy*& list) {
@@ -76,28 +109,31 @@ void EngineDynamicsWorld::updateAabbs() {
         dbvt_ = dynamic_cast<btDbvtBroadphase*>(getBroadphase());
     }
     btDbvtBroadphase* const broadphase = dbvt_;
-    if (staticBoxes_.size() < static_cast<std::size_t>(m_collisionObjects.size()))
-        staticBoxes_.resize(static_cast<std::size_t>(m_collisionObjects.size()));
-    std::size_t boxCount = staticBoxes_.size();
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btCollisionObject* object = m_collisionObjects[i];
+    if (!broadphase) {
+        btCollisionWorld::updateAabbs();
+        return;
+    }
+    // Working out a box adds and removes no object, so the list and its memo keep their size.
+    const int count = m_collisionObjects.size();
+    if (staticBoxes_.size() < static_cast<std::size_t>(count)) staticBoxes_.resize(static_cast<std::size_t>(count));
+    StaticBox* const boxes = staticBoxes_.data();
+    for (int i = 0; i < count; ++i) {
+        btCollisionObject* const object = m_collisionObjects[i];
         if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
-        auto* proxy = static_cast<btDbvtProxy*>(object->getBroadphaseHandle());
-        if (!broadphase || !proxy || !object->isStaticObject()) {
+        auto* const proxy = static_cast<btDbvtProxy*>(object->getBroadphaseHandle());
+        if (!proxy || !object->isStaticObject()) {
             updateSingleAabb(object);
             continue;
         }
         // By the object's place in the world's list; a place taken over by another object is
         // filled afresh.
-        if (static_cast<std::size_t>(i) >= boxCount) boxCount = (staticBoxes_.resize(static_cast<std::size_t>(i) + 1), staticBoxes_.size());
-        StaticBox& box = staticBoxes_[static_cast<std::size_t>(i)];
+        StaticBox& box = boxes[i];
         // Unmoved, the same shape, and the broadphase still holding the box it was given last: the
         // box Bullet would work out is that box, the proxy's tree leaf already holds it, and all
         // the broadphase does is count the call and move the proxy to the current stage. A proxy
         // in the fixed set (the last stage) would change sets, so Bullet does that itself.
-        if (box.object == object && box.shape == object->getCollisionShape() && box.threshold == gContactBreakingThreshold &&
-            SameBytes(box.transform, object->getWorldTransform()) && SameBytes(box.min, proxy->m_aabbMin) &&
-            SameBytes(box.max, proxy->m_aabbMax) && proxy->stage != btDbvtBroadphase::STAGECOUNT) {
+        if (box.object == object && box.shape == object->getCollisionShape() && box.threshold == ThresholdBits() &&
+            proxy->stage != btDbvtBroadphase::STAGECOUNT && SameFrameAndBox(box.frame, object->getWorldTransform(), box.box, BoxBytes(proxy))) {
             ++broadphase->m_updates_call;
             StageRemove(proxy, broadphase->m_stageRoots[proxy->stage]);
             proxy->stage = broadphase->m_stageCurrent;
@@ -107,10 +143,9 @@ void EngineDynamicsWorld::updateAabbs() {
         updateSingleAabb(object);
         box.object = object;
         box.shape = object->getCollisionShape();
-        box.threshold = gContactBreakingThreshold;
-        box.transform = object->getWorldTransform();
-        box.min = proxy->m_aabbMin;
-        box.max = proxy->m_aabbMax;
+        box.threshold = ThresholdBits();
+        std::memcpy(box.frame, &object->getWorldTransform(), sizeof box.frame);
+        std::memcpy(box.box, BoxBytes(proxy), sizeof box.box);
     }
 }
 

@@ -95,9 +95,11 @@ private:
     struct StaticBox {
         const btCollisionObject* object = nullptr;  // none: the place was never filled or was emptied
         const btCollisionShape* shape = nullptr;
-        btTransform transform = btTransform::getIdentity();
-        btVector3 min{0, 0, 0}, max{0, 0, 0};
-        btScalar threshold = 0;
+        unsigned threshold = 0;  // the contact threshold's bits
+        // The object's frame and the broadphase's box (both corners, all four figures of each), as
+        // bytes compared in one go.
+        unsigned char frame[sizeof(btTransform)] = {};
+        unsigned char box[2 * sizeof(btVector3)] = {};
     };
     std::vector<StaticBox> staticBoxes_;  // by world array index
     // The last kinematic answer: Bullet's velocities depend on the two frames and the step alone.

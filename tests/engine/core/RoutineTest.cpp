@@ -49,6 +49,25 @@ public:
         co_await engine::NextFrame();
         trace.push_back("never");
     }
+    // For routines that start and end others from inside the walk that resumes them.
+    engine::RoutineHandle victim;
+    engine::Routine AtEndOfFrame(std::string name) {
+        co_await engine::WaitForEndOfFrame();
+        trace.push_back(name + "@" + std::to_string(engine::Time::frameCount()));
+    }
+    engine::Routine StartsAndEnds() {
+        co_await engine::WaitForEndOfFrame();
+        trace.push_back("starter@" + std::to_string(engine::Time::frameCount()));
+        StartRoutine(AtEndOfFrame("started"));
+        StopRoutine(victim);
+    }
+    engine::Routine EndsInItsCondition() {
+        co_await engine::WaitUntil([this] {
+            StopRoutine(victim);
+            return true;
+        });
+        trace.push_back("condition@" + std::to_string(engine::Time::frameCount()));
+    }
     engine::Routine AwaitOther(engine::RoutineHandle other) {
         co_await engine::WaitForRoutine(other);
         trace.push_back("other ended");
@@ -122,6 +141,24 @@ TEST_F(RoutineTest, RoutinesDieWithTheirOwner) {
     engine::Object::Destroy(r->gameObject());
     Frames(3);
     EXPECT_FALSE(engine.IsRoutineRunning(h2));
+    EXPECT_EQ(engine.RunningRoutineCount(), 0u);
+}
+
+// A routine started from a resumed one waits for the next walk of its kind; one ended from a
+// resumed routine or from a condition is not resumed after it.
+TEST_F(RoutineTest, RoutinesStartedOrEndedDuringAWalk) {
+    r->StartRoutine(r->StartsAndEnds());
+    r->victim = r->StartRoutine(r->AtEndOfFrame("victim"));
+    r->StartRoutine(r->AtEndOfFrame("after"));
+    Frames(2);
+    EXPECT_EQ(r->trace, (V{"starter@1", "after@1", "started@2"}));
+
+    r->trace.clear();
+    r->StartRoutine(r->EndsInItsCondition());
+    r->victim = r->StartRoutine(r->Until());
+    r->flag = true;
+    Frames(1);
+    EXPECT_EQ(r->trace, V{"condition@3"});
     EXPECT_EQ(engine.RunningRoutineCount(), 0u);
 }
 

@@ -87,6 +87,74 @@ TEST_F(TransformTest, WorldReadsFollowEveryWriteAbove) {
     }
 }
 
+// World values kept through writes that cannot change them (a move leaves every world rotation,
+// the value already there leaves all) must read bitwise as the chain of local values gives them,
+// whatever was read or written before.
+engine::Quaternion FreshRotation(const engine::Transform* t) {
+    return t->parent() ? FreshRotation(t->parent()) * t->localRotation() : t->localRotation();
+}
+Vector3 FreshPosition(const engine::Transform* t) {
+    return t->parent() ? t->parent()->TransformPoint(t->localPosition()) : t->localPosition();
+}
+
+TEST_F(TransformTest, KeptWorldValuesReadAsTheLocalChainGivesThem) {
+    auto* root = scene().CreateGameObject("R")->transform();
+    auto* mid = scene().CreateGameObject("M", root)->transform();
+    auto* leaf = scene().CreateGameObject("L", mid)->transform();
+    auto* branch = scene().CreateGameObject("B", mid)->transform();
+    auto* tip = scene().CreateGameObject("T", branch)->transform();
+    root->SetPosition({1, 2, 3});
+    root->SetRotation(M::Euler({0, 30, 0}));
+    leaf->SetLocalPosition({0, 0.5f, 1});
+    branch->SetLocalPosition({-1, 0, 0});
+    tip->SetLocalPosition({0, 1, 0});
+    // A figure under a plain root, its hand hanging off it.
+    auto* plain = scene().CreateGameObject("P")->transform();
+    auto* figure = scene().CreateGameObject("F", plain)->transform();
+    auto* hand = scene().CreateGameObject("H", figure)->transform();
+    hand->SetLocalPosition({0.3f, 1, 0.2f});
+    engine::Transform* const all[] = {root, mid, leaf, branch, tip, plain, figure, hand};
+    using Write = std::function<void(int)>;
+    const std::pair<const char*, Write> writes[] = {
+        {"root moves", [&](int i) { root->SetPosition({float(i % 5), 1, -2}); }},
+        {"root turns", [&](int i) { root->SetRotation(M::Euler({0, 10.f * float(i % 4), 5})); }},
+        {"root scales", [&](int i) { root->SetLocalScale({1, i % 2 ? 2.f : 1.f, 1}); }},
+        {"middle moves in world", [&](int i) { mid->SetPosition({2, float(i % 3), 0}); }},
+        {"middle moves locally", [&](int i) { mid->SetLocalPosition({0, 0, float(i % 2)}); }},
+        {"middle moves to where it is", [&](int) { mid->SetLocalPosition(mid->localPosition()); }},
+        {"middle moves in world to where it is", [&](int) { mid->SetPosition(mid->position()); }},
+        {"middle turns in world", [&](int i) { mid->SetRotation(M::Euler({15.f * float(i % 3), 0, 0})); }},
+        {"middle turns to where it faces", [&](int) { mid->SetRotation(mid->rotation()); }},
+        {"middle turns locally", [&](int i) { mid->SetLocalRotation(M::Euler({0, 0, 20.f * float(i % 2)})); }},
+        {"middle turns locally to where it faces", [&](int) { mid->SetLocalRotation(mid->localRotation()); }},
+        {"branch turns", [&](int i) { branch->SetRotation(M::Euler({0, 45.f * float(i % 3), 0})); }},
+        {"branch scales", [&](int i) { branch->SetLocalScale({i % 3 ? 1.f : 0.5f, 1, 1}); }},
+        {"tip moves in world", [&](int i) { tip->SetPosition({float(i % 2), 0, 3}); }},
+        {"figure moves", [&](int i) { figure->SetPosition({float(i % 3), 0, 1}); }},
+        {"figure turns", [&](int i) { figure->SetRotation(M::Euler({0, 30.f * float(i % 3), 0})); }},
+    };
+    const int count = static_cast<int>(std::size(writes));
+    unsigned state = 12345u;
+    auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 8; };
+    for (int i = 0; i < 600; ++i) {
+        const auto& [name, write] = writes[next() % static_cast<unsigned>(count)];
+        SCOPED_TRACE(fmt::format("write {}: {}", i, name));
+        // Leave some world values kept and some dropped before the write.
+        for (engine::Transform* t : all) {
+            if (next() % 2) (void)t->position();
+            if (next() % 2) (void)t->rotation();
+        }
+        write(i);
+        for (engine::Transform* t : all) {
+            SCOPED_TRACE(t->gameObject()->name());
+            const Vector3 p = t->position(), wantP = FreshPosition(t);
+            const engine::Quaternion r = t->rotation(), wantR = FreshRotation(t);
+            ASSERT_EQ(std::memcmp(&p, &wantP, sizeof p), 0) << engine::ToString(p) << " vs " << engine::ToString(wantP);
+            ASSERT_EQ(std::memcmp(&r, &wantR, sizeof r), 0);
+        }
+    }
+}
+
 // Followers (path agents, bodies) skip work while a version stays; a missed bump would leave them
 // on a stale pose, a spurious one only costs time.
 TEST_F(TransformTest, VersionsBumpForEveryWriteThatCanMoveThePose) {

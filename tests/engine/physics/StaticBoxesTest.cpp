@@ -1,6 +1,6 @@
 // The world's short way for the boxes of unmoved static objects against Bullet's own: two worlds,
 // one with it and one without, take the same steps, and the broadphase (stages, counters, pairs in
-// order) and the ball must come out the same, bit for bit.
+// order, every proxy's box) and the ball must come out the same, bit for bit.
 #include <gtest/gtest.h>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -78,7 +78,8 @@ std::string Describe(World& w) {
                     std::to_string(bp.m_updates_done);
     for (int st = 0; st <= btDbvtBroadphase::STAGECOUNT; ++st) {
         s += "\n stage " + std::to_string(st) + ":";
-        for (btDbvtProxy* p = bp.m_stageRoots[st]; p; p = p->links[1]) s += " " + std::to_string(p->m_uniqueId);
+        for (btDbvtProxy* p = bp.m_stageRoots[st]; p; p = p->links[1])
+            s += " " + std::to_string(p->m_uniqueId) + " " + Bits(&p->m_aabbMin, 3 * sizeof(btScalar)) + Bits(&p->m_aabbMax, 3 * sizeof(btScalar));
     }
     btBroadphasePairArray& pairs = bp.getOverlappingPairCache()->getOverlappingPairArray();
     s += "\n pairs:";
@@ -99,6 +100,10 @@ TEST(StaticBoxesTest, BroadphaseAndBallMatchBulletsOwnThroughMovesRemovalsAndRet
         {40, "a wall moves", [](World& w) {
              w.walls[1].setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0.5f, 1, 4.5f)));
              w.world->updateSingleAabb(&w.walls[1]);
+         }},
+        {60, "the broadphase is given another box for a wall", [](World& w) {
+             w.world->getBroadphase()->setAabb(w.walls[2].getBroadphaseHandle(), btVector3(-5, -5, -5), btVector3(5, 5, 5),
+                                               w.world->getDispatcher());
          }},
         {70, "a wall is taken out", [](World& w) { w.world->removeCollisionObject(&w.walls[0]); }},
         {90, "the wall comes back", [](World& w) { w.world->addCollisionObject(&w.walls[0]); }},

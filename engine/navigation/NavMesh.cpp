@@ -82,6 +82,7 @@ struct NavMesh::NearestEntry {
     bool used = false;
     bool found = false;
     bool over = false;  // the point is over the polygon found
+    bool cell = false;  // answered from a small cell of the grid
     dtPolyRef ref = 0;
     glm::vec3 nearest{0.0f};
 };
@@ -265,7 +266,7 @@ std::unique_ptr<NavMesh> NavMesh::FromData(const std::vector<unsigned char>& byt
 }
 
 inline bool NavMesh::FindNearest(const glm::vec3& p, const glm::vec3& extents, dtPolyRef* ref, glm::vec3* nearest,
-                                 bool* overPoly) const {
+                                 bool* overPoly, bool* fromCell) const {
     std::uint64_t key[3];
     NearestCache::KeyOf(p, extents, key);
     NearestCache::Entry& e = nearest_->entries[NearestCache::Slot(key)];
@@ -274,6 +275,7 @@ inline bool NavMesh::FindNearest(const glm::vec3& p, const glm::vec3& extents, d
     *ref = e.ref;
     *nearest = e.nearest;
     *overPoly = e.over;
+    if (fromCell) *fromCell = e.cell;
     return true;
 }
 
@@ -281,9 +283,9 @@ void NavMesh::Answer(const glm::vec3& p, const glm::vec3& extents, const std::ui
                      NearestEntry* e) const {
     dtPolyRef found = 0;
     glm::vec3 point(0.0f);
-    bool over = false;
+    bool over = false, cell = false;
     bool ok;
-    if (extents == kDefaultExtents && grid_->Find(*query_, *filter_, &p.x, &found, &point.x, &over)) {
+    if (extents == kDefaultExtents && grid_->Find(*query_, *filter_, &p.x, &found, &point.x, &over, &cell)) {
         ok = found != 0;
         if (!ok) point = glm::vec3(0.0f);
     } else {
@@ -299,6 +301,7 @@ void NavMesh::Answer(const glm::vec3& p, const glm::vec3& extents, const std::ui
     e->used = true;
     e->found = ok;
     e->over = ok && over;
+    e->cell = ok && cell;
     e->ref = found;
     e->nearest = point;
 }
@@ -321,7 +324,34 @@ bool NavMesh::FindPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>* c
     bool startOver, endOver;
     if (!FindNearest(start, ext, &startRef, &s, &startOver) || !FindNearest(end, ext, &endRef, &e, &endOver))
         return false;
+    return PathBetween(startRef, s, startOver, endRef, e, endOver, corners);
+}
 
+bool NavMesh::PathTo(glm::vec3 start, glm::vec3 dest, glm::vec3* projected, std::vector<glm::vec3>* corners) const {
+    const glm::vec3 ext = kDefaultExtents;
+    // ProjectPoint(dest), then FindPath(start, onMesh).
+    if (!Finite(dest)) return false;
+    dtPolyRef endRef = 0;
+    glm::vec3 onMesh;
+    bool endOver = false, fromCell = false;
+    if (!FindNearest(dest, ext, &endRef, &onMesh, &endOver, &fromCell)) return false;
+    if (!Finite(start) || !Finite(onMesh)) return false;
+    dtPolyRef startRef = 0;
+    glm::vec3 s;
+    bool startOver;
+    if (!FindNearest(start, ext, &startRef, &s, &startOver)) return false;
+    // A cell answers every point in it within climb height of its triangle with its polygon and
+    // the point at the triangle's height; onMesh is such a point (dest's x and z, that height),
+    // so its own answer is itself over the same polygon.
+    glm::vec3 e = onMesh;
+    if (!fromCell && !FindNearest(onMesh, ext, &endRef, &e, &endOver)) return false;
+    if (!PathBetween(startRef, s, startOver, endRef, e, endOver, corners)) return false;
+    *projected = onMesh;
+    return true;
+}
+
+bool NavMesh::PathBetween(dtPolyRef startRef, const glm::vec3& s, bool startOver, dtPolyRef endRef,
+                          const glm::vec3& e, bool endOver, std::vector<glm::vec3>* corners) const {
     // Both ends over one polygon (most re-paths of a figure running in the open): Detour's
     // findPath gives that polygon alone, and the straight path over it keeps both ends as they
     // are, the end dropped when it is the start's point. Detour's checks of the ends kept.

@@ -63,6 +63,11 @@ public:
     // when start or end projects nowhere.
     bool FindPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>* corners) const;
 
+    // ProjectPoint(dest) and then FindPath(start, the projected dest), in one call: a projection
+    // answered from a grid cell whose every point on the ground has that same answer needs no
+    // look-up of its own as the end. False, *projected and *corners untouched, when either is.
+    bool PathTo(glm::vec3 start, glm::vec3 dest, glm::vec3* projected, std::vector<glm::vec3>* corners) const;
+
     static float PathLength(const std::vector<glm::vec3>& corners);
 
 private:
@@ -76,9 +81,13 @@ private:
     static std::unique_ptr<NavMesh> FromData(const std::vector<unsigned char>& data, std::string* error);
     // Detour's nearest-polygon query, answered again from a table when asked with the very same
     // input: the mesh never changes once built, so the answer is the same. *overPoly: p is over
-    // the polygon found (the nearest point is p at the polygon's height).
+    // the polygon found (the nearest point is p at the polygon's height). *fromCell (when given):
+    // the grid answered from the small cell the point is in.
     bool FindNearest(const glm::vec3& p, const glm::vec3& extents, unsigned int* ref, glm::vec3* nearest,
-                     bool* overPoly) const;
+                     bool* overPoly, bool* fromCell = nullptr) const;
+    // FindPath from the nearest-polygon answers of its ends.
+    bool PathBetween(unsigned int startRef, const glm::vec3& s, bool startOver, unsigned int endRef,
+                     const glm::vec3& e, bool endOver, std::vector<glm::vec3>* corners) const;
     // A table miss: asks the grid or Detour and fills the entry.
     [[gnu::noinline]] void Answer(const glm::vec3& p, const glm::vec3& extents, const std::uint64_t* key,
                                   NearestEntry* entry) const;

@@ -28,8 +28,7 @@ bool PathFollower::Warp(glm::vec3 position) {
 
 bool PathFollower::SetDestination(glm::vec3 dest) {
     glm::vec3 projected;
-    if (!mesh_ || !mesh_->ProjectPoint(dest, &projected) || !mesh_->FindPath(position_, projected, &spare_))
-        return false;
+    if (!mesh_ || !mesh_->PathTo(position_, dest, &projected, &spare_)) return false;
     destination_ = projected;
     corners_.swap(spare_);  // the old path's buffer takes the next one
     count_ = corners_.size();

@@ -396,10 +396,11 @@ bool NearestPolyGrid::Inside(const dtQueryFilter& filter, const float* center, d
 }
 
 bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center,
-                           dtPolyRef* ref, float* nearest, bool* overPoly) const {
+                           dtPolyRef* ref, float* nearest, bool* overPoly, bool* fromCell) const {
     if (!tile_ || !dtVisfinite(center)) return false;
     if (Inside(filter, center, ref, nearest)) {
         *overPoly = true;
+        if (fromCell) *fromCell = true;
         return true;
     }
     const float fx = (center[0] - origin_[0]) / cellSize_;

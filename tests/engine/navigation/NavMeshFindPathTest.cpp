@@ -114,6 +114,47 @@ TEST_F(NavMeshFindPath, CornersAsPlainDetour) {
     }
 }
 
+// PathTo as ProjectPoint of the destination, then FindPath to the projected point, both as plain
+// Detour: destinations on the ground, over the block's edges, high in the air and off the field.
+TEST_F(NavMeshFindPath, PathToAsProjectingThenFindingThePath) {
+    const float ext[3] = {2, 50, 2};
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> x(-27, 27), z(-22, 22), y(-1, 4), high(4, 60), edge(-0.3f, 0.3f);
+    int found = 0, projectedOnly = 0, onePolygon = 0;
+    for (int n = 0; n < 4000; ++n) {
+        const glm::vec3 start(x(rng), y(rng), z(rng));
+        glm::vec3 dest(x(rng), n % 4 == 1 ? high(rng) : y(rng), z(rng));
+        if (n % 4 == 2) dest = glm::vec3(-13.0f + edge(rng), 1.0f + edge(rng), z(rng) * 0.3f + 3.0f);  // the block's side
+        if (n % 4 == 3) dest = start + glm::vec3(edge(rng), edge(rng), edge(rng));
+        dtPolyRef ref = 0;
+        float onMesh[3];
+        const bool projects = !dtStatusFailed(m.query->findNearestPoly(&dest.x, ext, &filter, &ref, onMesh)) && ref;
+        const PlainPath want =
+            projects ? PlainDetourPath(m, filter, start, glm::vec3(onMesh[0], onMesh[1], onMesh[2])) : PlainPath{};
+        SCOPED_TRACE(testing::Message() << "pair " << n << " from " << start.x << ", " << start.y << ", " << start.z
+                                        << " to " << dest.x << ", " << dest.y << ", " << dest.z);
+        for (int again = 0; again < 2; ++again) {
+            std::vector<glm::vec3> corners(3, glm::vec3(-999.0f));
+            glm::vec3 projected(-999.0f);
+            ASSERT_EQ(nav->PathTo(start, dest, &projected, &corners), want.found);
+            if (!want.found) {
+                ASSERT_EQ(projected, glm::vec3(-999.0f));
+                ASSERT_EQ(corners.size(), 3u);
+                continue;
+            }
+            ASSERT_EQ(std::memcmp(&projected.x, onMesh, sizeof onMesh), 0);
+            ASSERT_EQ(static_cast<int>(corners.size()), want.count);
+            ASSERT_EQ(std::memcmp(corners.data(), want.points, sizeof(float) * 3 * want.count), 0);
+        }
+        found += want.found;
+        projectedOnly += projects && !want.found;
+        onePolygon += want.onePolygon;
+    }
+    EXPECT_GT(found, 2500);
+    EXPECT_GT(onePolygon, 800);
+    EXPECT_GT(projectedOnly, 10) << "starts off the mesh with destinations on it";
+}
+
 // The table of recent nearest-polygon answers must key on every part of the query: points that
 // differ in one coordinate of the point or of the box only, asked in a shuffled order so that
 // many share a slot, each get Detour's own answer.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "engine/core/Reflection.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -172,6 +174,38 @@ TEST_F(PathAgentTest, SpeedStopAndTimeScaleApplyAtOnce) {
     engine::Time::SetTimeScale(0.5f);
     Frames(30);  // half a second of frames, a quarter of game time
     EXPECT_NEAR(remaining - agent->remainingDistance(), 0.5f, 0.05f);
+}
+
+// Speed and acceleration written by name (as the loader and the inspector write them) take hold
+// at the next step, with the follower's own limits: below zero, not a number or zero stands the
+// figure still. The figure runs at 5 m/s with 20 m/s² when the field is written.
+TEST_F(PathAgentTest, SpeedAndAccelerationWrittenByNameTakeHoldAtTheNextStep) {
+    const struct {
+        const char* field;
+        float value;
+        float speedAfter;  // one frame later; below zero: the speed that brakes to the end in time
+    } cases[] = {{"speed", 2.0f, 2.0f},         {"speed", 8.0f, 5.0f + 20.0f / 60.0f},
+                 {"speed", -1.0f, 0.0f},        {"speed", std::nanf(""), 0.0f},
+                 {"speed", -0.0f, 0.0f},        {"acceleration", 0.0f, 0.0f},
+                 {"acceleration", -3.0f, 0.0f}, {"acceleration", std::nanf(""), 0.0f},
+                 {"acceleration", 0.5f, -1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " " << c.value);
+        ASSERT_TRUE(agent->Warp({-15, 0, 0}));
+        engine::SetFieldByName(*agent, "speed", 5.0f);
+        engine::SetFieldByName(*agent, "acceleration", 20.0f);
+        ASSERT_TRUE(agent->SetDestination({-15, 0, 15}));
+        Frames(30);
+        ASSERT_NEAR(glm::length(agent->velocity()), 5.0f, 1e-4f);
+        ASSERT_TRUE(engine::SetFieldByName(*agent, c.field, c.value));
+        const Vector3 before = body->position();
+        const float braking = std::sqrt(2.0f * c.value * agent->remainingDistance());
+        Frames(1);
+        EXPECT_NEAR(glm::length(agent->velocity()), c.speedAfter < 0.0f ? braking : c.speedAfter, 2e-3f);
+        if (c.speedAfter == 0.0f) {
+            EXPECT_EQ(body->position(), before);
+        }
+    }
 }
 
 TEST_F(PathAgentTest, DisabledAgentsStandStillAndComeBackWhereTheyWerePut) {

@@ -68,10 +68,15 @@ struct Revision : btCollisionObject {
 }  // namespace
 
 void EngineDynamicsWorld::saveKinematicState(btScalar timeStep) {
+    if (rigidBodiesAt_ != listChanges_) {
+        rigidBodies_.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i)
+            if (btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i])) rigidBodies_.push_back(body);
+        rigidBodiesAt_ = listChanges_;
+    }
     // Bullet's loop: every kinematic rigid body that is not asleep.
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-        if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+    for (btRigidBody* body : rigidBodies_) {
+        if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
         KinematicAnswer& k = kinematic_;
         if (k.known && !body->getMotionState() && std::memcmp(&k.step, &timeStep, sizeof timeStep) == 0 &&
             SameBytes(k.from, body->getInterpolationWorldTransform()) && SameBytes(k.to, body->getWorldTransform())) {
@@ -94,6 +99,16 @@ void EngineDynamicsWorld::saveKinematicState(btScalar timeStep) {
         k.linear = body->getLinearVelocity();
         k.angular = body->getAngularVelocity();
     }
+}
+
+void EngineDynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+    ++listChanges_;
+    btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+}
+
+void EngineDynamicsWorld::removeRigidBody(btRigidBody* body) {
+    ++listChanges_;
+    btDiscreteDynamicsWorld::removeRigidBody(body);
 }
 
 void EngineDynamicsWorld::removeCollisionObject(btCollisionObject* object) {

@@ -19,6 +19,7 @@ namespace engine {
 class Collider;
 class GameObject;
 class Rigidbody;
+class Transform;
 
 namespace detail {
 
@@ -79,6 +80,13 @@ public:
     // the current stage; that is done here directly, to the same state. Anything else, or any
     // doubt, goes through Bullet.
     void updateAabbs() override;
+    // The ways a rigid body comes into and leaves the world's list, so the list of rigid bodies
+    // below knows when to be made again: Bullet adds a body through addCollisionObject, and takes
+    // one out through removeRigidBody also when asked to remove it as a bare object. A static
+    // object leaving takes no body with it. The defaults are the base's.
+    void addCollisionObject(btCollisionObject* object, int group = btBroadphaseProxy::StaticFilter,
+                            int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter) override;
+    void removeRigidBody(btRigidBody* body) override;
     void removeCollisionObject(btCollisionObject* object) override;
 
 protected:
@@ -110,6 +118,11 @@ private:
         btVector3 linear, angular;
     };
     KinematicAnswer kinematic_;
+    // The rigid bodies of the world's list, made again after one comes or goes: the kinematic save
+    // looks at nothing else. Each body's save stands alone, so the order is Bullet's only as far
+    // as it matters.
+    std::vector<btRigidBody*> rigidBodies_;
+    std::uint64_t listChanges_ = 0, rigidBodiesAt_ = ~std::uint64_t{0};
     // The broadphase as the Bullet type the short way needs, worked out again only when it changes.
     const btBroadphaseInterface* castFrom_ = nullptr;
     btDbvtBroadphase* dbvt_ = nullptr;
@@ -165,6 +178,14 @@ struct PhysicsWorldState {
 
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
+    // Each collider with its transform and Bullet side, in the same order: the step's look at what
+    // moved reads nothing else.
+    struct Watched {
+        const Transform* transform;
+        const ColliderBackend* backend;
+        Collider* collider;
+    };
+    std::vector<Watched> watched;
     // Collider pairs (by instance id, sorted) in touch at the end of the last step.
     std::vector<PairKey> overlapping;  // with a trigger
     std::vector<PairKey> touching;     // solid contacts

@@ -1,7 +1,8 @@
 // The world's memo of a kinematic body's velocities against Bullet's own save: two worlds, one
-// with it and one without, hold, move, turn and re-add a kinematic bat beside a falling ball, and
-// every figure Bullet's save writes (and the body's update count) must come out the same, bit for
-// bit, as must the ball.
+// with it and one without, hold, move, turn and re-add a kinematic bat beside a falling ball, let a
+// kinematic glove in and out by every way into and out of the world's list, and every figure
+// Bullet's save writes (and each body's update count) must come out the same, bit for bit, as must
+// the ball.
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -39,7 +40,7 @@ struct World {
     btBoxShape batShape{btVector3(0.4f, 0.05f, 0.05f)};
     btSphereShape ballShape{0.037f};
     btCollisionObject ground;
-    std::unique_ptr<btRigidBody> bat, ball;
+    std::unique_ptr<btRigidBody> bat, glove, ball;
 
     explicit World(bool memo) {
         if (memo)
@@ -54,6 +55,10 @@ struct World {
         bat->forceActivationState(DISABLE_DEACTIVATION);
         Hold(btTransform(btQuaternion::getIdentity(), btVector3(0, 1, 0)));
         world->addRigidBody(bat.get());
+        glove = std::make_unique<btRigidBody>(0.f, nullptr, &batShape, btVector3(0, 0, 0));
+        glove->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+        glove->forceActivationState(DISABLE_DEACTIVATION);
+        glove->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(2, 1, 0)));
         btVector3 inertia;
         ballShape.calculateLocalInertia(0.145f, inertia);
         ball = std::make_unique<btRigidBody>(0.145f, nullptr, &ballShape, inertia);
@@ -63,19 +68,21 @@ struct World {
     ~World() {
         world->removeRigidBody(ball.get());
         if (bat->getBroadphaseHandle()) world->removeRigidBody(bat.get());
+        if (glove->getBroadphaseHandle()) world->removeCollisionObject(glove.get());
         world->removeCollisionObject(&ground);
     }
     void Hold(const btTransform& at) { bat->setWorldTransform(at); }
 };
 
 std::string Describe(const World& w) {
-    const btRigidBody& bat = *w.bat;
-    std::string s = "bat v " + Bits(&bat.getLinearVelocity(), sizeof(btVector3)) + " w " + Bits(&bat.getAngularVelocity(), sizeof(btVector3)) +
-                    "\n interp " + Bits(&bat.getInterpolationWorldTransform(), sizeof(btTransform)) + " v " +
-                    Bits(&bat.getInterpolationLinearVelocity(), sizeof(btVector3)) + " w " +
-                    Bits(&bat.getInterpolationAngularVelocity(), sizeof(btVector3)) + "\n updates " +
-                    std::to_string(bat.getUpdateRevisionInternal());
-    s += "\n ball " + Bits(&w.ball->getWorldTransform(), sizeof(btTransform)) + " v " + Bits(&w.ball->getLinearVelocity(), sizeof(btVector3));
+    std::string s;
+    for (const btRigidBody* held : {w.bat.get(), w.glove.get()})
+        s += "held v " + Bits(&held->getLinearVelocity(), sizeof(btVector3)) + " w " + Bits(&held->getAngularVelocity(), sizeof(btVector3)) +
+             "\n interp " + Bits(&held->getInterpolationWorldTransform(), sizeof(btTransform)) + " v " +
+             Bits(&held->getInterpolationLinearVelocity(), sizeof(btVector3)) + " w " +
+             Bits(&held->getInterpolationAngularVelocity(), sizeof(btVector3)) + "\n updates " +
+             std::to_string(held->getUpdateRevisionInternal()) + "\n";
+    s += " ball " + Bits(&w.ball->getWorldTransform(), sizeof(btTransform)) + " v " + Bits(&w.ball->getLinearVelocity(), sizeof(btVector3));
     return s;
 }
 
@@ -97,6 +104,18 @@ TEST(KinematicSaveTest, HeldBodyMatchesBulletsOwnSaveThroughHoldsMovesTurnsAndRe
         {24, "comes back elsewhere", [&](World& w) {
              w.Hold(moved);
              w.world->addRigidBody(w.bat.get());
+         }},
+        {27, "a glove comes in as a bare object", [](World& w) { w.world->addCollisionObject(w.glove.get()); }},
+        {28, "the glove moves", [](World& w) { w.glove->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(2.1f, 1, 0))); }},
+        {30, "the bat leaves as a bare object", [](World& w) { w.world->removeCollisionObject(w.bat.get()); }},
+        {31, "the glove moves again", [](World& w) { w.glove->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(2, 1.1f, 0))); }},
+        {33, "the bat comes back in a group", [&](World& w) {
+             w.Hold(start);
+             w.world->addRigidBody(w.bat.get(), btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::DefaultFilter);
+         }},
+        {35, "the glove leaves as a body and the bat moves", [&](World& w) {
+             w.world->removeRigidBody(w.glove.get());
+             w.Hold(moved);
          }},
     };
     const float stepLengths[] = {0.02f, 0.01f, 0.f, 0.02f};

@@ -47,6 +47,7 @@ void Animator::SetController(AnimatorController* controller) {
         state_ = -1;
         current_ = nullptr;
         plainLoop_ = false;
+        steady_ = false;
         time_ = 0.0;
         fresh_ = false;
         ++generation_;
@@ -60,6 +61,7 @@ void Animator::StartState(int state) {
     pending_ = -1;
     time_ = 0.0;
     fresh_ = true;
+    steady_ = false;
     ++generation_;
 }
 
@@ -76,6 +78,7 @@ void Animator::Play(std::string_view stateName) {
         return;
     }
     pending_ = state;
+    steady_ = false;
 }
 
 const std::string& Animator::StateNameWhileNotPlaying() const {
@@ -223,6 +226,7 @@ void Animator::EvaluateFully(float dt) {
     const std::uint64_t generation = generation_;
     if (fresh_) {
         fresh_ = false;
+        steady_ = plainLoop_;  // no Play waits: StartState above took it
         if (Fire(s, 0.0, 0.0, true)) time_ = 0.0;
         return;
     }

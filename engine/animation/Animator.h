@@ -79,7 +79,7 @@ private:
     // Most frames: a looping clip without events, already started, only moves on in time.
     // Otherwise EvaluateFully applies a pending Play, advances by dt and fires the events crossed.
     bool AdvanceLoopWithoutEvents(float dt) {
-        if (!plainLoop_ || controller_ != playing_ || pending_ >= 0 || fresh_ || !(dt > 0.0f)) return false;
+        if (!steady_ || controller_ != playing_ || !(dt > 0.0f)) return false;
         WrapLoopTime(*current_, dt);
         return true;
     }
@@ -107,6 +107,9 @@ private:
     int pending_ = -1;
     double time_ = 0.0;
     bool fresh_ = false;  // just started: the next evaluation fires time 0 and does not advance
+    // plainLoop_, started (not fresh_) and no Play pending: one flag for the common frame, set
+    // wherever one of the three changes.
+    bool steady_ = false;
     std::uint64_t generation_ = 0;
     std::vector<Receiver> receivers_;
     std::set<std::string, std::less<>> warnedMethods_;

@@ -113,7 +113,10 @@ void FielderRole::OnUpdate() {
             if (ball && Reach(*ball) < catchRadius) CatchBall(ball);
             break;
         case FielderState::CoveringBase:
-            if (ball && IsBallComingTowardsUs() && Reach(*ball) < catchRadius) CatchBallAtBase();
+            // A throw in the air within reach, then its heading: the reach is the cheaper test.
+            if (ball && ball->CurrentState() == BallState::InAir && Reach(*ball) < catchRadius &&
+                IsBallComingTowardsUs())
+                CatchBallAtBase();
             break;
         case FielderState::HasBall:
         case FielderState::ThrowingBall:

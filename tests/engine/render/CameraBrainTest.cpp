@@ -79,6 +79,35 @@ TEST_F(CameraBrainTest, TieGoesToTheMostRecentlyRaised) {
     }
 }
 
+// The brain poses and chooses in one pass: a camera that is not live still follows its target,
+// so it stands in its place when it goes live; a disabled one holds still.
+TEST_F(CameraBrainTest, EveryEnabledVirtualCameraFollowsItsTargetLiveOrNot) {
+    auto* target = scene().CreateGameObject("Ball");
+    target->transform()->SetPosition({1, 2, 3});
+    auto* first = Virtual("First", 2, {0, 0, 0});
+    auto* second = Virtual("Second", 1, {0, 0, 0});
+    for (engine::VirtualCamera* v : {first, second}) {
+        v->SetFollow(target->transform());
+        v->SetFollowOffset({0, 1, 0});
+    }
+    Frames(1);
+    EXPECT_EQ(Live(), first);
+    EXPECT_EQ(second->transform()->position(), Vector3(1, 3, 3));
+
+    first->SetPriority(0);
+    target->transform()->SetPosition({4, 0, 0});
+    Frames(1);
+    EXPECT_EQ(Live(), second);
+    EXPECT_EQ(first->transform()->position(), Vector3(4, 1, 0));
+    EXPECT_EQ(main->transform()->position(), Vector3(4, 1, 0));
+
+    first->SetEnabled(false);
+    target->transform()->SetPosition({9, 9, 9});
+    Frames(1);
+    EXPECT_EQ(first->transform()->position(), Vector3(4, 1, 0)) << "a disabled one holds still";
+    EXPECT_EQ(main->transform()->position(), Vector3(9, 10, 9));
+}
+
 TEST_F(CameraBrainTest, FollowAndLookAtPlaceTheVirtualCamera) {
     auto* target = scene().CreateGameObject("Ball");
     target->transform()->SetPosition({10, 2, 30});

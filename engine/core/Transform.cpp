@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/core/GameObject.h"
 
@@ -83,9 +85,12 @@ namespace {
 // Finite, and no part a negative zero: such a point comes through a plain root's arithmetic (the
 // zero turn adds only zeros, the unit scale and the origin change nothing) as itself, both ways.
 bool PassesThrough(const Vector3& p) {
-    for (int i = 0; i < 3; ++i)
-        if (!std::isfinite(p[i]) || (p[i] == 0.f && std::signbit(p[i]))) return false;
-    return true;
+    // By the bits: an exponent of all ones is an endless value or a NaN; the sign bit alone is -0.
+    std::uint32_t b[3];
+    std::memcpy(b, &p, sizeof b);
+    bool ok = true;
+    for (std::uint32_t x : b) ok &= (x & 0x7f800000u) != 0x7f800000u && x != 0x80000000u;
+    return ok;
 }
 }  // namespace
 

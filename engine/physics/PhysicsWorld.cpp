@@ -119,10 +119,13 @@ btTransform FrameOf(const Transform& t, const Vector3& localOffset) {
     return btTransform(ToBt(r), ToBt(origin));
 }
 
-void DeliverTo(GameObject* go, const std::function<void(Component&)>& hook) {
+template <class Hook>
+void DeliverTo(GameObject* go, const Hook& hook) {
     if (!go || !go->IsAlive()) return;
+    const std::vector<Component*> components = go->GetComponents<Component>();
     std::vector<Ref<Component>> targets;
-    for (Component* c : go->GetComponents<Component>())
+    targets.reserve(components.size());
+    for (Component* c : components)
         if (c != go->transform()) targets.emplace_back(c);
     for (const Ref<Component>& r : targets) {
         Component* c = r.get();
@@ -158,6 +161,7 @@ PhysicsWorld::~PhysicsWorld() {
         b.collider = nullptr;
     }
     state_->colliders.clear();
+    state_->watched.clear();
     state_->bodies.clear();
 }
 
@@ -419,6 +423,7 @@ void detail::RegisterCollider(PhysicsWorldState& s, const std::shared_ptr<Physic
     b.registered = true;
     b.world = self;
     s.colliders.push_back(&collider);
+    s.watched.push_back({collider.transform(), &b, &collider});
     RefreshObject(s, collider.gameObject(), false);
 }
 
@@ -430,6 +435,7 @@ void detail::UnregisterCollider(PhysicsWorldState& s, Collider& collider, bool r
     b.registered = false;
     b.body = nullptr;
     s.colliders.erase(std::remove(s.colliders.begin(), s.colliders.end(), &collider), s.colliders.end());
+    std::erase_if(s.watched, [&](const detail::PhysicsWorldState::Watched& w) { return w.collider == &collider; });
     for (Rigidbody* rb : s.bodies) {
         auto& rbb = *BackendOf(*rb);
         if (rbb.collider != &collider) continue;
@@ -472,8 +478,8 @@ void PhysicsWorld::Simulate(float dt) {
     // Only colliders whose transforms were written since they were last synced have anything to
     // do below; a rebuild syncs the colliders it adds, so none joins them on the way.
     s.moved.clear();
-    for (Collider* c : s.colliders)
-        if (c->transform()->poseVersion() != BackendOf(*c)->syncedPose) s.moved.push_back(c);
+    for (const auto& w : s.watched)
+        if (w.transform->poseVersion() != w.backend->syncedPose) s.moved.push_back(w.collider);
 
     // Scale changes rebuild shapes; collect first, since a rebuild touches the lists.
     std::vector<GameObject*> rescaled;

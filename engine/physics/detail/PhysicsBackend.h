@@ -19,6 +19,7 @@ namespace engine {
 class Collider;
 class GameObject;
 class Rigidbody;
+class Transform;
 
 namespace detail {
 
@@ -177,6 +178,14 @@ struct PhysicsWorldState {
 
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
+    // Each collider with its transform and Bullet side, in the same order: the step's look at what
+    // moved reads nothing else.
+    struct Watched {
+        const Transform* transform;
+        const ColliderBackend* backend;
+        Collider* collider;
+    };
+    std::vector<Watched> watched;
     // Collider pairs (by instance id, sorted) in touch at the end of the last step.
     std::vector<PairKey> overlapping;  // with a trigger
     std::vector<PairKey> touching;     // solid contacts

@@ -284,8 +284,15 @@ void NavMesh::Answer(const glm::vec3& p, const glm::vec3& extents, const std::ui
     dtPolyRef found = 0;
     glm::vec3 point(0.0f);
     bool over = false, cell = false;
-    bool ok;
-    if (extents == kDefaultExtents && grid_->Find(*query_, *filter_, &p.x, &found, &point.x, &over, &cell)) {
+    bool ok, byGrid = false;
+    // The grid's Find in its two steps, to know which one answered.
+    if (extents == kDefaultExtents) {
+        if (grid_->FindInside(*filter_, &p.x, &found, &point.x))
+            byGrid = over = cell = true;
+        else
+            byGrid = grid_->FindOutside(*query_, *filter_, &p.x, &found, &point.x, &over);
+    }
+    if (byGrid) {
         ok = found != 0;
         if (!ok) point = glm::vec3(0.0f);
     } else {

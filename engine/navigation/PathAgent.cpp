@@ -92,17 +92,7 @@ void PathAgent::SetIsStopped(bool stopped) {
 
 bool PathAgent::isOnNavMesh() const { return follower_.navMesh() != nullptr; }
 
-void PathAgent::Step(float dt) {
-    FollowTransform();
-    // Fields may have been set by name or by the loader since the last step. A value equal to
-    // the one the follower holds is one it took before, and taking it again changes nothing
-    // (its speed never stays above its cap).
-    if (!(speed_ == follower_.maxSpeed())) follower_.setMaxSpeed(speed_);
-    if (!(acceleration_ == follower_.acceleration())) follower_.setAcceleration(acceleration_);
-    follower_.setIsStopped(isStopped_);
-    const bool moving = follower_.hasPath() && !isStopped_ && dt > 0.0f;
-    follower_.Step(dt);  // also clears the velocity of a stopped agent
-    if (!moving) return;
+void PathAgent::WritePosition() {
     Transform* t = transform();
     t->SetPosition(follower_.position());
     positionVersion_ = t->positionVersion();

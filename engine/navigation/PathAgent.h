@@ -70,7 +70,21 @@ public:
 private:
     friend class NavigationWorld;
     void AttachMesh(NavigationWorld* world, const NavMesh* mesh);
-    void Step(float dt);
+    // Inline up to the move: most agents stand still most frames.
+    void Step(float dt) {
+        FollowTransform();
+        // Fields may have been set by name or by the loader since the last step. A value equal
+        // to the one the follower holds is one it took before, and taking it again changes
+        // nothing (its speed never stays above its cap).
+        if (!(speed_ == follower_.maxSpeed())) follower_.setMaxSpeed(speed_);
+        if (!(acceleration_ == follower_.acceleration())) follower_.setAcceleration(acceleration_);
+        follower_.setIsStopped(isStopped_);
+        const bool moving = follower_.hasPath() && !isStopped_ && dt > 0.0f;
+        follower_.Step(dt);  // also clears the velocity of a stopped agent
+        if (moving) WritePosition();
+    }
+    // Puts the transform where the follower moved to.
+    void WritePosition();
     // Takes over a position someone else wrote to the transform.
     void FollowTransform() const {
         if (transform()->positionVersion() != positionVersion_) TakeOverPosition();

@@ -396,13 +396,17 @@ bool NearestPolyGrid::Inside(const dtQueryFilter& filter, const float* center, d
 }
 
 bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center,
-                           dtPolyRef* ref, float* nearest, bool* overPoly, bool* fromCell) const {
-    if (!tile_ || !dtVisfinite(center)) return false;
-    if (Inside(filter, center, ref, nearest)) {
+                           dtPolyRef* ref, float* nearest, bool* overPoly) const {
+    if (FindInside(filter, center, ref, nearest)) {
         *overPoly = true;
-        if (fromCell) *fromCell = true;
         return true;
     }
+    return FindOutside(query, filter, center, ref, nearest, overPoly);
+}
+
+bool NearestPolyGrid::FindOutside(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center,
+                                  dtPolyRef* ref, float* nearest, bool* overPoly) const {
+    if (!tile_ || !dtVisfinite(center)) return false;
     const float fx = (center[0] - origin_[0]) / cellSize_;
     const float fz = (center[2] - origin_[1]) / cellSize_;
     if (!(fx >= 0.0f && fx < static_cast<float>(columns_) && fz >= 0.0f && fz < static_cast<float>(rows_)))

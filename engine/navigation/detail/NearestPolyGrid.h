@@ -25,10 +25,12 @@ public:
 
     // False when the grid cannot answer for this point (off the grid, not finite): ask Detour.
     // Else *ref is the polygon (0: none) and nearest its nearest point, bit for bit Detour's;
-    // *overPoly as closestPointOnPoly says it for that polygon. *fromCell (when given) is set when
-    // FindInside gave the answer, and left alone otherwise.
+    // *overPoly as closestPointOnPoly says it for that polygon. FindInside first, then FindOutside.
     bool Find(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center, dtPolyRef* ref,
-              float* nearest, bool* overPoly, bool* fromCell = nullptr) const;
+              float* nearest, bool* overPoly) const;
+    // Find for a point FindInside has no answer for (its answer for any other point).
+    bool FindOutside(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center, dtPolyRef* ref,
+                     float* nearest, bool* overPoly) const;
 
     // Find's answer for a point over the inside of a polygon, without measuring: the small cell the
     // point falls in is worked out once, on first use, to the one polygon and detail triangle every

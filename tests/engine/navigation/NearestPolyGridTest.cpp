@@ -128,19 +128,32 @@ void ExpectSameAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
         for (const auto& at : probes) {
             engine::detail::NearestPolyQuery detour(*m.query, at.data());
             ASSERT_FALSE(dtStatusFailed(m.query->queryPolygons(at.data(), ext, &filter, &detour)));
-            dtPolyRef ref = 0xdead;
-            float nearest[3] = {0, 0, 0};
-            bool over = false;
-            if (!grid.Find(*m.query, filter, at.data(), &ref, nearest, &over)) continue;
-            ++answered;
             SCOPED_TRACE(testing::Message() << "box " << ext[0] << " " << ext[1] << " " << ext[2] << " at " << at[0]
                                             << ", " << at[1] << ", " << at[2]);
-            ASSERT_EQ(ref, detour.ref());
-            if (ref) {
-                ++found;
-                ASSERT_EQ(std::memcmp(nearest, detour.nearest(), sizeof nearest), 0);
-                ASSERT_EQ(over, detour.overPoly());
+            // Find, and its second step alone, which must answer wherever Find does.
+            bool byFind = false;
+            for (int outsideOnly = 0; outsideOnly < 2; ++outsideOnly) {
+                SCOPED_TRACE(outsideOnly ? "FindOutside" : "Find");
+                dtPolyRef ref = 0xdead;
+                float nearest[3] = {0, 0, 0};
+                bool over = false;
+                const bool answers = outsideOnly ? grid.FindOutside(*m.query, filter, at.data(), &ref, nearest, &over)
+                                                 : grid.Find(*m.query, filter, at.data(), &ref, nearest, &over);
+                if (outsideOnly) {
+                    ASSERT_EQ(answers, byFind);
+                } else {
+                    byFind = answers;
+                }
+                if (!answers) break;
+                ASSERT_EQ(ref, detour.ref());
+                if (ref) {
+                    ASSERT_EQ(std::memcmp(nearest, detour.nearest(), sizeof nearest), 0);
+                    ASSERT_EQ(over, detour.overPoly());
+                }
             }
+            if (!byFind) continue;
+            ++answered;
+            found += detour.ref() != 0;
         }
         // Only points beyond one box half-size off the tile go back to Detour.
         EXPECT_GT(answered, static_cast<int>(probes.size()) * 8 / 10);

@@ -84,10 +84,7 @@ private:
         return true;
     }
     void WrapLoopTime(const AnimatorController::State& s, float dt) {
-        // fmod of a value smaller than the length in magnitude is that value, exactly.
-        const double t = time_ + dt;
-        const double length = s.length;
-        time_ = std::fabs(t) < length ? t : std::fmod(t, length);
+        time_ = AnimatorController::WrapTime(time_ + dt, s.length);
     }
     [[gnu::noinline]] void EvaluateFully(float dt);
     [[gnu::noinline]] void ShowCurrentFrame();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,6 +46,15 @@ public:
         std::size_t i = 0;
         while (i < starts.size() && starts[i] <= time) ++i;
         return i;
+    }
+
+    // A looping clip's time moved on to t, wrapped into a clip of `length` seconds: exactly
+    // std::fmod(t, length) once |t| reaches the length. Under two lengths one subtraction gives it,
+    // exact there (the two are within a factor of two).
+    static double WrapTime(double t, double length) {
+        if (std::fabs(t) < length) return t;
+        if (length <= t && t < 2.0 * length) return t - length;
+        return std::fmod(t, length);
     }
 
     // Null, and one line naming the file, the state and the field in *error, for a bad file.

@@ -99,6 +99,7 @@ static bool Runnable(const Component* c) { return c->IsAlive() && c->isActiveAnd
 
 void Engine::RunStarts() {
     Scene* s = scene_.get();
+    if (s->startQueue_.empty()) return;  // most frames
     const std::vector<Component*> queued = s->TakeStartQueue();
     for (Component* c : queued) {
         if (scene_.get() != s) return;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -255,6 +256,39 @@ TEST(ClipFrames, TheStartTableGivesTheFrameOfThePlainDivisionAtEveryTime) {
             if (t > 0 && AnimatorController::FrameIndex(std::nextafter(t, 0.0), s.length, clip.frames) != plain) ++changes;
         }
         EXPECT_GE(changes, clip.frames - 1) << "every frame change was probed exactly";
+    }
+}
+
+// A looping clip's time wraps by one subtraction while it is under two lengths; it must be the
+// remainder std::fmod gives, bit for bit, at every time, around the wrap points too.
+TEST(ClipFrames, AWrappedLoopTimeIsTheRemainderToTheBit) {
+    const float lengths[] = {1.f, 0.4f, 1.f / 3.f, 0.7f, 0.55f, 0.1f, 1e-30f, 3e38f, 0.f, -1.f};
+    std::mt19937_64 random(11);
+    for (float length : lengths) {
+        SCOPED_TRACE(testing::Message() << "length " << length);
+        const double l = length;
+        std::vector<double> times = {0.0, -0.0, HUGE_VAL, -HUGE_VAL, std::nan(""), -l, 0.5 * l};
+        for (double k : {1.0, 2.0, 3.0, 1.5}) {
+            double below = k * l, above = k * l;
+            times.push_back(k * l);
+            for (int step = 0; step < 3; ++step) {
+                below = std::nextafter(below, -HUGE_VAL);
+                above = std::nextafter(above, HUGE_VAL);
+                times.insert(times.end(), {below, above});
+            }
+        }
+        // What an animator adds: a frame's step, a float, to a time inside the clip.
+        std::uniform_real_distribution<double> inside(0.0, l > 0 ? l : 1.0);
+        std::uniform_real_distribution<float> step(0.f, 0.1f);
+        for (int i = 0; i < 4000; ++i) times.push_back(inside(random) + step(random));
+        std::uniform_real_distribution<double> far(0.0, 5.0 * (l > 0 ? l : 1.0));
+        for (int i = 0; i < 1000; ++i) times.push_back(far(random));
+        for (double t : times) {
+            const double plain = std::fabs(t) < l ? t : std::fmod(t, l);
+            const double wrapped = AnimatorController::WrapTime(t, l);
+            EXPECT_EQ(std::memcmp(&wrapped, &plain, sizeof plain), 0)
+                << "at " << std::hexfloat << t << ": " << wrapped << " instead of " << plain;
+        }
     }
 }
 

@@ -83,12 +83,15 @@ RestingPairAlgorithm::Manifold RestingPairAlgorithm::Snapshot(const btPersistent
     return s;
 }
 
-bool RestingPairAlgorithm::SameButAge(const Manifold& a, const Manifold& b, int ageStep) {
-    if (a.count < 0 || a.count != b.count || a.bodies[0] != b.bodies[0] || a.bodies[1] != b.bodies[1] ||
-        !Bits(a.thresholds[0], b.thresholds[0]) || !Bits(a.thresholds[1], b.thresholds[1]))
+bool RestingPairAlgorithm::SameButAge(const Manifold& earlier, const btPersistentManifold* now, int ageStep) {
+    if (!now || earlier.count < 0 || earlier.count != now->getNumContacts() || earlier.bodies[0] != now->getBody0() ||
+        earlier.bodies[1] != now->getBody1() || !Bits(earlier.thresholds[0], now->getContactBreakingThreshold()) ||
+        !Bits(earlier.thresholds[1], now->getContactProcessingThreshold()))
         return false;
-    for (int i = 0; i < a.count; ++i)
-        if (b.points[i].m_lifeTime != a.points[i].m_lifeTime + ageStep || !SamePoint(a.points[i], b.points[i])) return false;
+    for (int i = 0; i < earlier.count; ++i) {
+        const btManifoldPoint& point = now->getContactPoint(i);
+        if (point.m_lifeTime != earlier.points[i].m_lifeTime + ageStep || !SamePoint(earlier.points[i], point)) return false;
+    }
     return true;
 }
 
@@ -98,17 +101,19 @@ void RestingPairAlgorithm::processCollision(const btCollisionObjectWrapper* body
     // Only top-level objects: their wrappers carry the objects' own poses.
     const bool topLevel = !body0Wrap->m_parent && !body1Wrap->m_parent;
     btPersistentManifold* m = OwnManifold();
-    const Manifold before = Snapshot(m);
-    if (resting_ && topLevel && m && Same(in, inputs_) && SameButAge(after_, before, 0)) {
+    // The manifold as it is, without a copy, against the last run's answer.
+    if (resting_ && topLevel && m && Same(in, inputs_) && SameButAge(after_, m, 0)) {
         resultOut->setPersistentManifold(m);
         for (int i = 0; i < m->getNumContacts(); ++i) ++m->getContactPoint(i).m_lifeTime;
         for (int i = 0; i < after_.count; ++i) ++after_.points[i].m_lifeTime;
         return;
     }
+    const Manifold before = Snapshot(m);
     inner_->processCollision(body0Wrap, body1Wrap, dispatchInfo, resultOut);
-    after_ = Snapshot(OwnManifold());
+    const btPersistentManifold* now = OwnManifold();
+    after_ = Snapshot(now);
     inputs_ = in;
-    resting_ = topLevel && SameButAge(before, after_, 1);
+    resting_ = topLevel && SameButAge(before, now, 1);
 }
 
 }  // namespace engine::detail

@@ -37,8 +37,9 @@ private:
     static bool Same(const Inputs& a, const Inputs& b);
     btPersistentManifold* OwnManifold();
     static Manifold Snapshot(const btPersistentManifold* m);
-    // Equal in every field but the points' ages; `ageStep` is how much older b's points are.
-    static bool SameButAge(const Manifold& a, const Manifold& b, int ageStep);
+    // Whether `now` holds `earlier` equal in every field but the points' ages, each point
+    // `ageStep` steps older.
+    static bool SameButAge(const Manifold& earlier, const btPersistentManifold* now, int ageStep);
 
     btManifoldArray manifolds_;  // the inner one's, asked for twice a step in the same room
     bool resting_ = false;  // the last run changed nothing but the ages

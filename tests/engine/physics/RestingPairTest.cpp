@@ -60,8 +60,11 @@ TEST(RestingPairTest, ManifoldsMatchBulletsOwnThroughRestsMovesExitsAndReturns) 
         btVector3 at;
         int steps;
         float friction = 0.5f;  // the ball's, changed once while it rests
+        bool written = false;   // a point written from outside before each step, as a solver would
     } phases[] = {
         {"rests at the centre", centre, 6},
+        {"a point is written from outside at rest", centre, 3, 0.5f, true},
+        {"rests again", centre, 5},
         {"a hair aside", centre + btVector3(1e-4f, 0, 0), 4},
         {"friction changes at rest", centre + btVector3(1e-4f, 0, 0), 3, 0.9f},
         {"near a face, inside", centre + btVector3(0.22f, 0, 0), 4},
@@ -77,6 +80,9 @@ TEST(RestingPairTest, ManifoldsMatchBulletsOwnThroughRestsMovesExitsAndReturns) 
             SCOPED_TRACE(std::string(p.name) + ", step " + std::to_string(step));
             plain.ball.setFriction(p.friction);
             resting.ball.setFriction(p.friction);
+            for (World* w : {&plain, &resting})
+                if (p.written && w->dispatcher.getNumManifolds() && w->dispatcher.getManifoldByIndexInternal(0)->getNumContacts())
+                    w->dispatcher.getManifoldByIndexInternal(0)->getContactPoint(0).m_positionWorldOnA += btVector3(0.01f, 0, 0);
             plain.Step(p.at);
             resting.Step(p.at);
             ASSERT_EQ(Describe(resting), Describe(plain));

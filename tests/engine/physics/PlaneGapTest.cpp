@@ -11,52 +11,18 @@
 
 #include "engine/physics/detail/PlaneGapAlgorithm.h"
 
-#include "BulletBits.h"
+#include "BallOverWorld.h"
 
 namespace {
 
-
 constexpr btScalar kRadius = 0.037f;
 
-struct World {
-    btDefaultCollisionConfiguration config;
-    engine::detail::PlaneGapAlgorithm::CreateFunc gaps[2];
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &config};
-    btStaticPlaneShape planeShape{btVector3(0, 1, 0), 0.5f};
-    btSphereShape ballShape{kRadius};
-    btCollisionObject plane, ball;
-
-    World(bool withGaps, const btTransform& planeAt, bool ballFirst) {
-        if (withGaps) {
-            const int pairs[2][2] = {{SPHERE_SHAPE_PROXYTYPE, STATIC_PLANE_PROXYTYPE}, {STATIC_PLANE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE}};
-            for (int i = 0; i < 2; ++i) {
-                gaps[i].inner = config.getCollisionAlgorithmCreateFunc(pairs[i][0], pairs[i][1]);
-                dispatcher.registerCollisionCreateFunc(pairs[i][0], pairs[i][1], &gaps[i]);
-            }
-        }
-        plane.setCollisionShape(&planeShape);
-        plane.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-        plane.setWorldTransform(planeAt);
-        ball.setCollisionShape(&ballShape);
-        ball.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-        ball.forceActivationState(DISABLE_DEACTIVATION);
-        world.addCollisionObject(ballFirst ? &ball : &plane);
-        world.addCollisionObject(ballFirst ? &plane : &ball);
-    }
-    ~World() {
-        world.removeCollisionObject(&ball);
-        world.removeCollisionObject(&plane);
-    }
-    void Step(const btVector3& ballAt) {
-        ball.setWorldTransform(btTransform(btQuaternion::getIdentity(), ballAt));
-        world.updateAabbs();
-        world.performDiscreteCollisionDetection();
-    }
+struct World : physics_test::BallOverWorld<engine::detail::PlaneGapAlgorithm::CreateFunc, btStaticPlaneShape> {
+    World(bool withGaps, const btTransform& planeAt, bool ballFirst)
+        : BallOverWorld(withGaps, kRadius, btCollisionObject::CF_STATIC_OBJECT, planeAt, ballFirst, btVector3(0, 1, 0), 0.5f) {}
 };
 
-std::string Describe(const World& w) { return physics_test::Manifolds(w.dispatcher); }
+std::string Describe(const World& w) { return w.Describe(); }
 
 TEST(PlaneGapTest, ManifoldsMatchBulletsOwnAtEveryHeightOverLevelAndTiltedPlanes) {
     // Bullet adds a point under this distance.

@@ -9,49 +9,17 @@
 
 #include "engine/physics/detail/RestingPairAlgorithm.h"
 
-#include "BulletBits.h"
+#include "BallOverWorld.h"
 
 namespace {
 
-struct World {
-    btDefaultCollisionConfiguration config;
-    engine::detail::RestingPairAlgorithm::CreateFunc resting[2];
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &config};
-    btBoxShape boxShape{btVector3(0.25f, 0.25f, 0.25f)};
-    btSphereShape ballShape{0.037f};
-    btCollisionObject box, ball;
-
-    explicit World(bool withResting) {
-        if (withResting) {
-            const int pairs[2][2] = {{SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE}, {BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE}};
-            for (int i = 0; i < 2; ++i) {
-                resting[i].inner = config.getCollisionAlgorithmCreateFunc(pairs[i][0], pairs[i][1]);
-                dispatcher.registerCollisionCreateFunc(pairs[i][0], pairs[i][1], &resting[i]);
-            }
-        }
-        box.setCollisionShape(&boxShape);
-        box.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        box.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 1, 0.6f)));
-        ball.setCollisionShape(&ballShape);
-        ball.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-        ball.forceActivationState(DISABLE_DEACTIVATION);
-        world.addCollisionObject(&box);
-        world.addCollisionObject(&ball);
-    }
-    ~World() {
-        world.removeCollisionObject(&ball);
-        world.removeCollisionObject(&box);
-    }
-    void Step(const btVector3& ballAt) {
-        ball.setWorldTransform(btTransform(btQuaternion::getIdentity(), ballAt));
-        world.updateAabbs();
-        world.performDiscreteCollisionDetection();
-    }
+struct World : physics_test::BallOverWorld<engine::detail::RestingPairAlgorithm::CreateFunc, btBoxShape> {
+    explicit World(bool withResting)
+        : BallOverWorld(withResting, 0.037f, btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE,
+                        btTransform(btQuaternion::getIdentity(), btVector3(0, 1, 0.6f)), false, btVector3(0.25f, 0.25f, 0.25f)) {}
 };
 
-std::string Describe(const World& w) { return physics_test::Manifolds(w.dispatcher); }
+std::string Describe(const World& w) { return w.Describe(); }
 
 TEST(RestingPairTest, ManifoldsMatchBulletsOwnThroughRestsMovesExitsAndReturns) {
     const btVector3 centre(0, 1, 0.6f);

@@ -89,6 +89,11 @@ public:
     void removeRigidBody(btRigidBody* body) override;
     void removeCollisionObject(btCollisionObject* object) override;
 
+    // With every object static or kinematic and no constraint there is no island, so the solver
+    // is handed no body, no manifold and no constraint and has nothing to write: a held ball's
+    // steps skip it.
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
+
 protected:
     // A kinematic body's velocities from its last two frames, as Bullet works them out; a held
     // body that has not moved asks the same question every step.

@@ -11,6 +11,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/physics/detail/EngineBroadphase.h"
 #include "engine/physics/detail/PlaneGapAlgorithm.h"
 #include "engine/physics/detail/RestingPairAlgorithm.h"
 
@@ -177,7 +178,7 @@ struct PhysicsWorldState {
     RestingPairAlgorithm::CreateFunc restingPairs[2];  // sphere-box, box-sphere: the ball rests in the toss spot
     PlaneGapAlgorithm::CreateFunc planeGaps[2];        // sphere-plane, plane-sphere: the ball flies over the ground
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    EngineBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     std::unique_ptr<EngineDynamicsWorld> world;
 

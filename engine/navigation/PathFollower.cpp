@@ -15,6 +15,7 @@ PathFollower::PathFollower(const NavMesh* mesh, glm::vec3 position)
 
 void PathFollower::SetNavMesh(const NavMesh* mesh) {
     mesh_ = mesh;
+    kept_.Forget();  // a mesh made later at the old one's address is another mesh
     Warp(position_);
 }
 
@@ -28,7 +29,7 @@ bool PathFollower::Warp(glm::vec3 position) {
 
 bool PathFollower::SetDestination(glm::vec3 dest) {
     glm::vec3 projected;
-    if (!mesh_ || !mesh_->PathTo(position_, dest, &projected, &spare_)) return false;
+    if (!mesh_ || !mesh_->PathTo(position_, dest, &projected, &spare_, &kept_)) return false;
     destination_ = projected;
     corners_.swap(spare_);  // the old path's buffer takes the next one
     count_ = corners_.size();

@@ -323,6 +323,46 @@ bool NavMesh::ProjectPoint(glm::vec3 p, glm::vec3* out, glm::vec3 extents) const
     return true;
 }
 
+inline bool NavMesh::PathBetween(dtPolyRef startRef, const glm::vec3& s, bool startOver, dtPolyRef endRef,
+                                 const glm::vec3& e, bool endOver, std::vector<glm::vec3>* corners) const {
+    // Both ends over one polygon (most re-paths of a figure running in the open): Detour's
+    // findPath gives that polygon alone, and the straight path over it keeps both ends as they
+    // are, the end dropped when it is the start's point. Detour's checks of the ends kept.
+    if (startRef == endRef && startOver && endOver && straight_->usable()) {
+        if (!Finite(s) || !Finite(e)) return false;
+        const bool meet = dtVequal(&s.x, &e.x);
+        corners->resize(meet ? 1 : 2);  // mostly the size it had: the last path was of this kind too
+        (*corners)[0] = s;
+        if (!meet) (*corners)[1] = e;
+        return true;
+    }
+    return PathAcross(startRef, s, startOver, endRef, e, endOver, corners);
+}
+
+bool NavMesh::PathAcross(dtPolyRef startRef, const glm::vec3& s, bool startOver, dtPolyRef endRef,
+                         const glm::vec3& e, bool endOver, std::vector<glm::vec3>* corners) const {
+    dtPolyRef polys[kMaxPathPolys];
+    int npolys = 0;
+    if (dtStatusFailed(query_->findPath(startRef, endRef, &s.x, &e.x, filter_.get(), polys, &npolys, kMaxPathPolys)) ||
+        npolys == 0)
+        return false;
+    // A partial path (end unreachable) ends where findStraightPath clamps e to its last polygon.
+
+    float points[kMaxCorners * 3];
+    unsigned char flags[kMaxCorners];
+    dtPolyRef refs[kMaxCorners];
+    int n = 0;
+    const dtStatus straight =
+        straight_->usable()
+            ? straight_->Find(&s.x, &e.x, polys, npolys, points, flags, refs, &n, kMaxCorners,
+                              startOver && polys[0] == startRef, endOver && polys[npolys - 1] == endRef)
+            : query_->findStraightPath(&s.x, &e.x, polys, npolys, points, flags, refs, &n, kMaxCorners);
+    if (dtStatusFailed(straight) || n == 0) return false;
+    corners->clear();
+    for (int i = 0; i < n; ++i) corners->emplace_back(points[i * 3], points[i * 3 + 1], points[i * 3 + 2]);
+    return true;
+}
+
 bool NavMesh::FindPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>* corners) const {
     if (!Finite(start) || !Finite(end)) return false;
     const glm::vec3 ext = kDefaultExtents;
@@ -391,41 +431,6 @@ bool NavMesh::PathFrom(glm::vec3 start, const Destination& d, glm::vec3* project
     if (!FindStart(start, &startRef, &s, &startOver)) return false;
     if (!PathBetween(startRef, s, startOver, d.ref_, d.end_, d.over_, corners)) return false;
     *projected = d.onMesh_;
-    return true;
-}
-
-bool NavMesh::PathBetween(dtPolyRef startRef, const glm::vec3& s, bool startOver, dtPolyRef endRef,
-                          const glm::vec3& e, bool endOver, std::vector<glm::vec3>* corners) const {
-    // Both ends over one polygon (most re-paths of a figure running in the open): Detour's
-    // findPath gives that polygon alone, and the straight path over it keeps both ends as they
-    // are, the end dropped when it is the start's point. Detour's checks of the ends kept.
-    if (startRef == endRef && startOver && endOver && straight_->usable()) {
-        if (!Finite(s) || !Finite(e)) return false;
-        corners->clear();
-        corners->push_back(s);
-        if (!dtVequal(&s.x, &e.x)) corners->push_back(e);
-        return true;
-    }
-
-    dtPolyRef polys[kMaxPathPolys];
-    int npolys = 0;
-    if (dtStatusFailed(query_->findPath(startRef, endRef, &s.x, &e.x, filter_.get(), polys, &npolys, kMaxPathPolys)) ||
-        npolys == 0)
-        return false;
-    // A partial path (end unreachable) ends where findStraightPath clamps e to its last polygon.
-
-    float points[kMaxCorners * 3];
-    unsigned char flags[kMaxCorners];
-    dtPolyRef refs[kMaxCorners];
-    int n = 0;
-    const dtStatus straight =
-        straight_->usable()
-            ? straight_->Find(&s.x, &e.x, polys, npolys, points, flags, refs, &n, kMaxCorners,
-                              startOver && polys[0] == startRef, endOver && polys[npolys - 1] == endRef)
-            : query_->findStraightPath(&s.x, &e.x, polys, npolys, points, flags, refs, &n, kMaxCorners);
-    if (dtStatusFailed(straight) || n == 0) return false;
-    corners->clear();
-    for (int i = 0; i < n; ++i) corners->emplace_back(points[i * 3], points[i * 3 + 1], points[i * 3 + 2]);
     return true;
 }
 

@@ -107,9 +107,12 @@ private:
     // the grid answered from the small cell the point is in.
     bool FindNearest(const glm::vec3& p, const glm::vec3& extents, unsigned int* ref, glm::vec3* nearest,
                      bool* overPoly, bool* fromCell = nullptr, bool insideTried = false) const;
-    // FindPath from the nearest-polygon answers of its ends.
+    // FindPath from the nearest-polygon answers of its ends; corners untouched when it fails.
     bool PathBetween(unsigned int startRef, const glm::vec3& s, bool startOver, unsigned int endRef,
                      const glm::vec3& e, bool endOver, std::vector<glm::vec3>* corners) const;
+    // PathBetween by Detour's path and straight path.
+    bool PathAcross(unsigned int startRef, const glm::vec3& s, bool startOver, unsigned int endRef,
+                    const glm::vec3& e, bool endOver, std::vector<glm::vec3>* corners) const;
     // A table miss: asks the grid or Detour and fills the entry. insideTried: the grid's
     // FindInside already said no for p.
     [[gnu::noinline]] void Answer(const glm::vec3& p, const glm::vec3& extents, const std::uint64_t* key,

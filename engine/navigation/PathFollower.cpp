@@ -15,6 +15,7 @@ PathFollower::PathFollower(const NavMesh* mesh, glm::vec3 position)
 
 void PathFollower::SetNavMesh(const NavMesh* mesh) {
     mesh_ = mesh;
+    kept_.Forget();  // a mesh made later at the old one's address is another mesh
     Warp(position_);
 }
 
@@ -28,14 +29,15 @@ bool PathFollower::Warp(glm::vec3 position) {
 
 bool PathFollower::SetDestination(glm::vec3 dest) {
     glm::vec3 projected;
-    if (!mesh_ || !mesh_->PathTo(position_, dest, &projected, &spare_)) return false;
+    // PathTo leaves the corners as they are when it fails, so the old path stays.
+    if (!mesh_ || !mesh_->PathTo(position_, dest, &projected, &corners_, &kept_)) return false;
     destination_ = projected;
-    corners_.swap(spare_);  // the old path's buffer takes the next one
     count_ = corners_.size();
-    legs_.assign(corners_.size(), 0.0f);
-    for (size_t i = 1; i < corners_.size(); ++i) legs_[i] = glm::distance(corners_[i - 1], corners_[i]);
+    legs_.resize(count_);  // a path has a corner at least
+    legs_[0] = 0.0f;
+    for (size_t i = 1; i < count_; ++i) legs_[i] = glm::distance(corners_[i - 1], corners_[i]);
     // The first corner is the path's start, where the agent already is.
-    next_ = corners_.size() > 1 ? 1 : corners_.size();
+    next_ = count_ > 1 ? 1 : count_;
     if (!hasPath()) {
         speed_ = 0.0f;
         velocity_ = glm::vec3(0.0f);

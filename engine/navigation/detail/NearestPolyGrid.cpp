@@ -354,11 +354,6 @@ std::uint32_t NearestPolyGrid::WorkOutCell(std::size_t cell) const {
     return (static_cast<std::uint32_t>(inside) + 1) << 16 | static_cast<std::uint32_t>(tri) | (clear ? kClearAbove : 0);
 }
 
-bool NearestPolyGrid::FindInside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref,
-                                 float* nearest) const {
-    return tile_ && dtVisfinite(center) && Inside(filter, center, ref, nearest);
-}
-
 bool NearestPolyGrid::Inside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref, float* nearest) const {
     if (interior_.empty()) return false;
     const float fx = (center[0] - fineOrigin_[0]) * fineScale_;

@@ -1,5 +1,6 @@
 #pragma once
 // Engine-internal (Detour side).
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
@@ -41,7 +42,9 @@ public:
     // other polygon the box can reach from the cell lies lower than the triangle by more than
     // climb height. False, touching nothing, when the cell holds no such polygon, the filter
     // refuses it or the point is neither within climb height nor clear above.
-    bool FindInside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref, float* nearest) const;
+    bool FindInside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref, float* nearest) const {
+        return tile_ && dtVisfinite(center) && Inside(filter, center, ref, nearest);
+    }
 
     bool empty() const { return cells_.empty(); }
 

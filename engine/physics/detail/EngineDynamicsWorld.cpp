@@ -101,13 +101,28 @@ void EngineDynamicsWorld::saveKinematicState(btScalar timeStep) {
     }
 }
 
+bool EngineDynamicsWorld::Still() const {
+    if (m_nonStaticRigidBodies.size() != 0 || m_constraints.size() != 0) return false;
+    for (int i = 0; i < m_collisionObjects.size(); ++i)
+        if (!m_collisionObjects[i]->isStaticOrKinematicObject()) return false;
+    return true;
+}
+
 void EngineDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
-    if (m_nonStaticRigidBodies.size() == 0 && m_constraints.size() == 0) {
-        bool moving = false;
-        for (int i = 0; i < m_collisionObjects.size() && !moving; ++i) moving = !m_collisionObjects[i]->isStaticOrKinematicObject();
-        if (!moving) return;
-    }
+    if (Still()) return;
     btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+}
+
+void EngineDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    if (m_nonStaticRigidBodies.size()) btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+}
+
+void EngineDynamicsWorld::integrateTransforms(btScalar timeStep) {
+    if (m_nonStaticRigidBodies.size() || m_predictiveManifolds.size()) btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+}
+
+void EngineDynamicsWorld::updateActivationState(btScalar timeStep) {
+    if (m_nonStaticRigidBodies.size()) btDiscreteDynamicsWorld::updateActivationState(timeStep);
 }
 
 void EngineDynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {

@@ -51,17 +51,29 @@ void AnimationSystem::RunPhase(FramePhase phase, Engine& engine) {
     running_ = true;
     // Events run game code, which may enable (appended, next frame) or disable animators.
     const std::size_t count = animators_.size();
-    for (std::size_t i = 0; i < count; ++i)
-        if (Animator* a = animators_[i]) {
-            if (a->AdvanceLoopWithoutEvents(dt)) {
-                // No event ran: it is still here, playing the controller it was given.
-                if (!a->KnownFrameStillShownWhilePlaying()) a->ShowCurrentFrame();
-                continue;
+    if (dt > 0.0f) {
+        // The clips' times are doubles: the step is converted once for all of them, as each
+        // addition would convert it.
+        const double step = dt;
+        for (std::size_t i = 0; i < count; ++i)
+            if (Animator* a = animators_[i]) {
+                if (a->AdvanceLoopWithoutEvents(step)) {
+                    // No event ran: it is still here, playing the controller it was given.
+                    if (!a->KnownFrameStillShownWhilePlaying()) a->ShowCurrentFrame();
+                    continue;
+                }
+                a->EvaluateFully(dt);
+                // An event may have disabled it.
+                if (animators_[i] == a) a->ShowFrame();
             }
-            a->EvaluateFully(dt);
-            // An event may have disabled it.
-            if (animators_[i] == a) a->ShowFrame();
-        }
+    } else {
+        // A frozen frame moves no clip on: none takes the short way.
+        for (std::size_t i = 0; i < count; ++i)
+            if (Animator* a = animators_[i]) {
+                a->EvaluateFully(dt);
+                if (animators_[i] == a) a->ShowFrame();
+            }
+    }
     running_ = false;
     if (dropped_) std::erase(animators_, nullptr);
     dropped_ = false;

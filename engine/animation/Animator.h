@@ -76,15 +76,16 @@ private:
         std::function<void()> handler;
     };
 
-    // Most frames: a looping clip without events, already started, only moves on in time.
+    // Most frames: a looping clip without events, already started, only moves on in time by a
+    // step over zero (the phase checks it once for all animators).
     // Otherwise EvaluateFully applies a pending Play, advances by dt and fires the events crossed.
-    bool AdvanceLoopWithoutEvents(float dt) {
-        if (!steady_ || controller_ != playing_ || !(dt > 0.0f)) return false;
-        WrapLoopTime(*current_, dt);
+    bool AdvanceLoopWithoutEvents(double step) {
+        if (!steady_ || controller_ != playing_) return false;
+        WrapLoopTime(*current_, step);
         return true;
     }
-    void WrapLoopTime(const AnimatorController::State& s, float dt) {
-        time_ = AnimatorController::WrapTime(time_ + dt, s.length);
+    void WrapLoopTime(const AnimatorController::State& s, double step) {
+        time_ = AnimatorController::WrapTime(time_ + step, s.length);
     }
     [[gnu::noinline]] void EvaluateFully(float dt);
     [[gnu::noinline]] void ShowCurrentFrame();

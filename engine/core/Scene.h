@@ -80,6 +80,8 @@ private:
     };
     template <class T>
     const std::vector<TypedEntry>& EntriesOf() const;
+    template <class T>
+    [[gnu::noinline]] const std::vector<TypedEntry>& RebuildEntriesOf(std::size_t slot) const;
     mutable std::vector<TypeCache> typeCache_;  // by TypeSlot
     std::uint64_t structureVersion_ = 0;
     void Adopt(GameObject* go);
@@ -102,18 +104,26 @@ private:
 
 #include "engine/core/Component.h"
 
+// Inline up to the kept list: per-frame lookups find it; the list is made out of line.
 template <class T>
-const std::vector<engine::Scene::TypedEntry>& engine::Scene::EntriesOf() const {
+inline const std::vector<engine::Scene::TypedEntry>& engine::Scene::EntriesOf() const {
     const std::size_t slot = TypeSlot<T>();
+    if (slot < typeCache_.size()) {
+        const TypeCache& cache = typeCache_[slot];
+        if (cache.version == structureVersion_) return cache.entries;
+    }
+    return RebuildEntriesOf<T>(slot);
+}
+
+template <class T>
+const std::vector<engine::Scene::TypedEntry>& engine::Scene::RebuildEntriesOf(std::size_t slot) const {
     if (slot >= typeCache_.size()) typeCache_.resize(slot + 1);
     TypeCache& cache = typeCache_[slot];
-    if (cache.version != structureVersion_) {
-        cache.entries.clear();
-        for (GameObject* go : objectOrder_)
-            for (const auto& c : go->Components())
-                if (T* t = dynamic_cast<T*>(c.get())) cache.entries.push_back({go, c.get(), static_cast<void*>(t)});
-        cache.version = structureVersion_;
-    }
+    cache.entries.clear();
+    for (GameObject* go : objectOrder_)
+        for (const auto& c : go->Components())
+            if (T* t = dynamic_cast<T*>(c.get())) cache.entries.push_back({go, c.get(), static_cast<void*>(t)});
+    cache.version = structureVersion_;
     return cache.entries;
 }
 

@@ -266,11 +266,11 @@ std::unique_ptr<NavMesh> NavMesh::FromData(const std::vector<unsigned char>& byt
 }
 
 inline bool NavMesh::FindNearest(const glm::vec3& p, const glm::vec3& extents, dtPolyRef* ref, glm::vec3* nearest,
-                                 bool* overPoly, bool* fromCell) const {
+                                 bool* overPoly, bool* fromCell, bool insideTried) const {
     std::uint64_t key[3];
     NearestCache::KeyOf(p, extents, key);
     NearestCache::Entry& e = nearest_->entries[NearestCache::Slot(key)];
-    if (!NearestCache::Same(e, key)) Answer(p, extents, key, &e);
+    if (!NearestCache::Same(e, key)) Answer(p, extents, key, &e, insideTried);
     if (!e.found) return false;
     *ref = e.ref;
     *nearest = e.nearest;
@@ -280,14 +280,14 @@ inline bool NavMesh::FindNearest(const glm::vec3& p, const glm::vec3& extents, d
 }
 
 void NavMesh::Answer(const glm::vec3& p, const glm::vec3& extents, const std::uint64_t* key,
-                     NearestEntry* e) const {
+                     NearestEntry* e, bool insideTried) const {
     dtPolyRef found = 0;
     glm::vec3 point(0.0f);
     bool over = false, cell = false;
     bool ok, byGrid = false;
     // The grid's Find in its two steps, to know which one answered.
     if (extents == kDefaultExtents) {
-        if (grid_->FindInside(*filter_, &p.x, &found, &point.x))
+        if (!insideTried && grid_->FindInside(*filter_, &p.x, &found, &point.x))
             byGrid = over = cell = true;
         else
             byGrid = grid_->FindOutside(*query_, *filter_, &p.x, &found, &point.x, &over);
@@ -323,53 +323,24 @@ bool NavMesh::ProjectPoint(glm::vec3 p, glm::vec3* out, glm::vec3 extents) const
     return true;
 }
 
-bool NavMesh::FindPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>* corners) const {
-    if (!Finite(start) || !Finite(end)) return false;
-    const glm::vec3 ext = kDefaultExtents;
-    dtPolyRef startRef = 0, endRef = 0;
-    glm::vec3 s, e;
-    bool startOver, endOver;
-    if (!FindNearest(start, ext, &startRef, &s, &startOver) || !FindNearest(end, ext, &endRef, &e, &endOver))
-        return false;
-    return PathBetween(startRef, s, startOver, endRef, e, endOver, corners);
-}
-
-bool NavMesh::PathTo(glm::vec3 start, glm::vec3 dest, glm::vec3* projected, std::vector<glm::vec3>* corners) const {
-    const glm::vec3 ext = kDefaultExtents;
-    // ProjectPoint(dest), then FindPath(start, onMesh).
-    if (!Finite(dest)) return false;
-    dtPolyRef endRef = 0;
-    glm::vec3 onMesh;
-    bool endOver = false, fromCell = false;
-    if (!FindNearest(dest, ext, &endRef, &onMesh, &endOver, &fromCell)) return false;
-    if (!Finite(start) || !Finite(onMesh)) return false;
-    dtPolyRef startRef = 0;
-    glm::vec3 s;
-    bool startOver;
-    if (!FindNearest(start, ext, &startRef, &s, &startOver)) return false;
-    // A cell answers every point in it within climb height of its triangle with its polygon and
-    // the point at the triangle's height; onMesh is such a point (dest's x and z, that height),
-    // so its own answer is itself over the same polygon.
-    glm::vec3 e = onMesh;
-    if (!fromCell && !FindNearest(onMesh, ext, &endRef, &e, &endOver)) return false;
-    if (!PathBetween(startRef, s, startOver, endRef, e, endOver, corners)) return false;
-    *projected = onMesh;
-    return true;
-}
-
-bool NavMesh::PathBetween(dtPolyRef startRef, const glm::vec3& s, bool startOver, dtPolyRef endRef,
-                          const glm::vec3& e, bool endOver, std::vector<glm::vec3>* corners) const {
+inline bool NavMesh::PathBetween(dtPolyRef startRef, const glm::vec3& s, bool startOver, dtPolyRef endRef,
+                                 const glm::vec3& e, bool endOver, std::vector<glm::vec3>* corners) const {
     // Both ends over one polygon (most re-paths of a figure running in the open): Detour's
     // findPath gives that polygon alone, and the straight path over it keeps both ends as they
     // are, the end dropped when it is the start's point. Detour's checks of the ends kept.
     if (startRef == endRef && startOver && endOver && straight_->usable()) {
         if (!Finite(s) || !Finite(e)) return false;
-        corners->clear();
-        corners->push_back(s);
-        if (!dtVequal(&s.x, &e.x)) corners->push_back(e);
+        const bool meet = dtVequal(&s.x, &e.x);
+        corners->resize(meet ? 1 : 2);  // mostly the size it had: the last path was of this kind too
+        (*corners)[0] = s;
+        if (!meet) (*corners)[1] = e;
         return true;
     }
+    return PathAcross(startRef, s, startOver, endRef, e, endOver, corners);
+}
 
+bool NavMesh::PathAcross(dtPolyRef startRef, const glm::vec3& s, bool startOver, dtPolyRef endRef,
+                         const glm::vec3& e, bool endOver, std::vector<glm::vec3>* corners) const {
     dtPolyRef polys[kMaxPathPolys];
     int npolys = 0;
     if (dtStatusFailed(query_->findPath(startRef, endRef, &s.x, &e.x, filter_.get(), polys, &npolys, kMaxPathPolys)) ||
@@ -389,6 +360,77 @@ bool NavMesh::PathBetween(dtPolyRef startRef, const glm::vec3& s, bool startOver
     if (dtStatusFailed(straight) || n == 0) return false;
     corners->clear();
     for (int i = 0; i < n; ++i) corners->emplace_back(points[i * 3], points[i * 3 + 1], points[i * 3 + 2]);
+    return true;
+}
+
+bool NavMesh::FindPath(glm::vec3 start, glm::vec3 end, std::vector<glm::vec3>* corners) const {
+    if (!Finite(start) || !Finite(end)) return false;
+    const glm::vec3 ext = kDefaultExtents;
+    dtPolyRef startRef = 0, endRef = 0;
+    glm::vec3 s, e;
+    bool startOver, endOver;
+    if (!FindNearest(start, ext, &startRef, &s, &startOver) || !FindNearest(end, ext, &endRef, &e, &endOver))
+        return false;
+    return PathBetween(startRef, s, startOver, endRef, e, endOver, corners);
+}
+
+bool NavMesh::PathTo(glm::vec3 start, glm::vec3 dest, glm::vec3* projected, std::vector<glm::vec3>* corners) const {
+    Destination d;
+    WorkOut(dest, &d);
+    return PathFrom(start, d, projected, corners);
+}
+
+bool NavMesh::PathTo(glm::vec3 start, glm::vec3 dest, glm::vec3* projected, std::vector<glm::vec3>* corners,
+                     Destination* kept) const {
+    std::uint32_t bits[3];
+    std::memcpy(bits, &dest.x, sizeof bits);
+    if (kept->mesh_ != this || kept->bits_[0] != bits[0] || kept->bits_[1] != bits[1] || kept->bits_[2] != bits[2])
+        WorkOut(dest, kept);
+    return PathFrom(start, *kept, projected, corners);
+}
+
+// ProjectPoint(dest), and the projected point's own nearest polygon as FindPath's end.
+void NavMesh::WorkOut(glm::vec3 dest, Destination* d) const {
+    d->mesh_ = this;
+    std::memcpy(d->bits_, &dest.x, sizeof d->bits_);
+    d->found_ = false;
+    const glm::vec3 ext = kDefaultExtents;
+    if (!Finite(dest)) return;
+    dtPolyRef ref = 0;
+    glm::vec3 onMesh;
+    bool over = false, fromCell = false;
+    if (!FindNearest(dest, ext, &ref, &onMesh, &over, &fromCell) || !Finite(onMesh)) return;
+    // A cell answers every point in it within climb height of its triangle with its polygon and
+    // the point at the triangle's height; onMesh is such a point (dest's x and z, that height),
+    // so its own answer is itself over the same polygon.
+    glm::vec3 e = onMesh;
+    if (!fromCell && !FindNearest(onMesh, ext, &ref, &e, &over)) return;
+    d->found_ = true;
+    d->over_ = over;
+    d->ref_ = ref;
+    d->onMesh_ = onMesh;
+    d->end_ = e;
+}
+
+inline bool NavMesh::FindStart(const glm::vec3& start, dtPolyRef* ref, glm::vec3* nearest, bool* overPoly) const {
+    if (grid_->FindInside(*filter_, &start.x, ref, &nearest->x)) {
+        *overPoly = true;
+        return *ref != 0;  // as Answer takes it
+    }
+    return FindNearest(start, kDefaultExtents, ref, nearest, overPoly, nullptr, true);
+}
+
+// FindPath(start, the projected dest); every step a pure function of its inputs, so the order
+// of the checks changes no answer.
+bool NavMesh::PathFrom(glm::vec3 start, const Destination& d, glm::vec3* projected,
+                       std::vector<glm::vec3>* corners) const {
+    if (!d.found_ || !Finite(start)) return false;
+    dtPolyRef startRef = 0;
+    glm::vec3 s;
+    bool startOver;
+    if (!FindStart(start, &startRef, &s, &startOver)) return false;
+    if (!PathBetween(startRef, s, startOver, d.ref_, d.end_, d.over_, corners)) return false;
+    *projected = d.onMesh_;
     return true;
 }
 

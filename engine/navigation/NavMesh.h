@@ -68,6 +68,28 @@ public:
     // look-up of its own as the end. False, *projected and *corners untouched, when either is.
     bool PathTo(glm::vec3 start, glm::vec3 dest, glm::vec3* projected, std::vector<glm::vec3>* corners) const;
 
+    // What PathTo works out from a destination alone (its projection and the end's nearest
+    // polygon), kept by one caller: a figure re-paths to the same spot from wherever it ran to.
+    // It is a function of the destination's bits and the mesh, so it holds for as long as both do.
+    class Destination {
+    public:
+        void Forget() { mesh_ = nullptr; }
+
+    private:
+        friend class NavMesh;
+        const NavMesh* mesh_ = nullptr;  // worked out on this mesh; null: nothing kept
+        std::uint32_t bits_[3] = {0, 0, 0};
+        bool found_ = false;  // projects, and the projected point has its own answer
+        bool over_ = false;
+        unsigned int ref_ = 0;
+        glm::vec3 onMesh_{0.0f};  // the projection
+        glm::vec3 end_{0.0f};     // the path's end: the projection's own nearest point
+    };
+    // PathTo, taking the destination's part from *kept when it was worked out for these very
+    // bits on this mesh, else working it out into *kept.
+    bool PathTo(glm::vec3 start, glm::vec3 dest, glm::vec3* projected, std::vector<glm::vec3>* corners,
+                Destination* kept) const;
+
     static float PathLength(const std::vector<glm::vec3>& corners);
 
 private:
@@ -84,13 +106,22 @@ private:
     // the polygon found (the nearest point is p at the polygon's height). *fromCell (when given):
     // the grid answered from the small cell the point is in.
     bool FindNearest(const glm::vec3& p, const glm::vec3& extents, unsigned int* ref, glm::vec3* nearest,
-                     bool* overPoly, bool* fromCell = nullptr) const;
-    // FindPath from the nearest-polygon answers of its ends.
+                     bool* overPoly, bool* fromCell = nullptr, bool insideTried = false) const;
+    // FindPath from the nearest-polygon answers of its ends; corners untouched when it fails.
     bool PathBetween(unsigned int startRef, const glm::vec3& s, bool startOver, unsigned int endRef,
                      const glm::vec3& e, bool endOver, std::vector<glm::vec3>* corners) const;
-    // A table miss: asks the grid or Detour and fills the entry.
+    // PathBetween by Detour's path and straight path.
+    bool PathAcross(unsigned int startRef, const glm::vec3& s, bool startOver, unsigned int endRef,
+                    const glm::vec3& e, bool endOver, std::vector<glm::vec3>* corners) const;
+    // A table miss: asks the grid or Detour and fills the entry. insideTried: the grid's
+    // FindInside already said no for p.
     [[gnu::noinline]] void Answer(const glm::vec3& p, const glm::vec3& extents, const std::uint64_t* key,
-                                  NearestEntry* entry) const;
+                                  NearestEntry* entry, bool insideTried = false) const;
+    // FindNearest for a start with the default box: the grid's inside answer straight away, as
+    // the table's entry would hold it; a moved start would miss the table anyway.
+    bool FindStart(const glm::vec3& start, unsigned int* ref, glm::vec3* nearest, bool* overPoly) const;
+    void WorkOut(glm::vec3 dest, Destination* d) const;
+    bool PathFrom(glm::vec3 start, const Destination& d, glm::vec3* projected, std::vector<glm::vec3>* corners) const;
 
     std::unique_ptr<NearestCache> nearest_;
     std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> mesh_;

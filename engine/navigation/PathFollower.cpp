@@ -15,6 +15,7 @@ PathFollower::PathFollower(const NavMesh* mesh, glm::vec3 position)
 
 void PathFollower::SetNavMesh(const NavMesh* mesh) {
     mesh_ = mesh;
+    kept_.Forget();  // a mesh made later at the old one's address is another mesh
     Warp(position_);
 }
 
@@ -28,14 +29,15 @@ bool PathFollower::Warp(glm::vec3 position) {
 
 bool PathFollower::SetDestination(glm::vec3 dest) {
     glm::vec3 projected;
-    if (!mesh_ || !mesh_->PathTo(position_, dest, &projected, &spare_)) return false;
+    // PathTo leaves the corners as they are when it fails, so the old path stays.
+    if (!mesh_ || !mesh_->PathTo(position_, dest, &projected, &corners_, &kept_)) return false;
     destination_ = projected;
-    corners_.swap(spare_);  // the old path's buffer takes the next one
     count_ = corners_.size();
-    legs_.assign(corners_.size(), 0.0f);
-    for (size_t i = 1; i < corners_.size(); ++i) legs_[i] = glm::distance(corners_[i - 1], corners_[i]);
+    legs_.resize(count_);  // a path has a corner at least
+    legs_[0] = 0.0f;
+    for (size_t i = 1; i < count_; ++i) legs_[i] = glm::distance(corners_[i - 1], corners_[i]);
     // The first corner is the path's start, where the agent already is.
-    next_ = corners_.size() > 1 ? 1 : corners_.size();
+    next_ = count_ > 1 ? 1 : count_;
     if (!hasPath()) {
         speed_ = 0.0f;
         velocity_ = glm::vec3(0.0f);
@@ -61,22 +63,25 @@ void PathFollower::CapSpeed() {
 void PathFollower::Move(float dt) {
     // Speed up by the acceleration, capped by the max speed and by the speed from which the
     // same acceleration still stops on the end.
-    const float remaining = remainingDistance();
+    // remainingDistance(), its first leg kept: the walk below starts with that very leg.
+    float d = glm::distance(position_, corners_[next_]);
+    float remaining = d;
+    for (size_t i = next_ + 1; i < count_; ++i) remaining += legs_[i];
     const float braking = std::sqrt(2.0f * acceleration_ * remaining);
     speed_ = std::min({speed_ + acceleration_ * dt, maxSpeed_, braking});
 
     float travel = speed_ * dt;
     if (travel >= remaining) travel = remaining + 1.0f;  // rounding must not leave us a hair short
-    while (hasPath()) {
+    while (true) {
         const glm::vec3 target = corners_[next_];
-        const float d = glm::distance(position_, target);
         if (travel < d) {
             position_ += (target - position_) * (travel / d);
             break;
         }
         position_ = target;
         travel -= d;
-        ++next_;
+        if (++next_ == count_) break;
+        d = glm::distance(position_, corners_[next_]);
     }
     if (!hasPath()) {
         // Arrived: stand exactly on the end.

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-namespace engine {
+#include "engine/navigation/NavMesh.h"
 
-class NavMesh;
+namespace engine {
 
 // One agent walking straight-path corners over a NavMesh; no crowd, agents never push each other.
 // Paths are computed inside SetDestination, so there is never a pending path. Stopping distance is 0.
@@ -82,7 +82,7 @@ private:
     glm::vec3 destination_;
     std::vector<glm::vec3> corners_;  // corners_[0] is where the path started
     std::vector<float> legs_;         // legs_[i]: from corners_[i - 1] to corners_[i]; asked for often
-    std::vector<glm::vec3> spare_;    // filled by the next path search, so paths reuse two buffers
+    NavMesh::Destination kept_;       // the last destination asked for, worked out
     size_t next_ = 0;
     size_t count_ = 0;  // corners_.size(), kept: read-outs ask for it every frame
     float speed_ = 0.0f;  // along the path

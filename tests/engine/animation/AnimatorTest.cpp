@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -240,6 +242,40 @@ TEST_F(AnimatorTest, TimeScaleZeroFreezesClipsAndPendingPlays) {
     EXPECT_EQ(Take(), Trace{"OtherStart"});
     engine.Step(0.5f);  // capped to a third of a second, then halved
     EXPECT_NEAR(animator->stateTime(), 1 / 6.f, 1e-5f);
+}
+
+// A looping clip without events moves on by each frame's scaled step, added in double and
+// wrapped, and not at all in a frozen frame; its frame follows the time.
+TEST_F(AnimatorTest, ALoopWithoutEventsMovesOnByEachScaledStepAndStandsStillWhenFrozen) {
+    std::string error;
+    // 0.3 s and steps that are not binary fractions: every addition rounds.
+    auto c = AnimatorController::FromJson(Json::parse(R"({"defaultState": "Run", "states": [
+        {"name": "Run", "length": 0.3, "loop": true, "frames": ["a.png", "b.png", "c.png"]}]})"),
+                                          "Frames", "Frames.json", &error);
+    ASSERT_TRUE(c) << error;
+    animator->SetController(c.get());
+    engine.Step(1 / 60.f);  // starts at time 0
+    ASSERT_EQ(animator->stateTime(), 0.0f);
+    const AnimatorController::State& run = c->states()[0];
+    const struct {
+        float timeScale;
+        float step;
+    } frames[] = {{1.f, 1 / 60.f}, {1.f, 0.07f}, {0.f, 0.1f}, {1.f, 0.29f}, {0.37f, 0.2f}, {1.f, 0.31f},
+                  {0.f, 1 / 60.f}, {2.5f, 0.11f}, {1.f, 0.5f},  {1.f, 1 / 30.f}, {0.f, 0.2f}, {1.f, 0.013f}};
+    double plain = 0.0;
+    for (int lap = 0; lap < 20; ++lap) {
+        for (const auto& f : frames) {
+            engine::Time::SetTimeScale(f.timeScale);
+            engine.Step(f.step);
+            const float dt = engine.time().deltaTime;
+            if (dt > 0.0f) plain = AnimatorController::WrapTime(plain + dt, run.length);
+            const float expected = static_cast<float>(plain);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(animator->stateTime()), std::bit_cast<std::uint32_t>(expected))
+                << "lap " << lap << ", step " << f.step << " at scale " << f.timeScale;
+            ASSERT_EQ(animator->currentFrame(), run.frames[AnimatorController::FrameOf(run, plain)]) << plain;
+        }
+    }
+    engine::Time::SetTimeScale(1.f);
 }
 
 TEST_F(AnimatorTest, HandlersOfADestroyedReceiverAreDropped) {

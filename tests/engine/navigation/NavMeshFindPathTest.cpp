@@ -155,6 +155,87 @@ TEST_F(NavMeshFindPath, PathToAsProjectingThenFindingThePath) {
     EXPECT_GT(projectedOnly, 10) << "starts off the mesh with destinations on it";
 }
 
+// PathTo with a kept destination, against plain Detour: the kept part must be worked out again
+// whenever a bit of the destination or the mesh changes. A start walking toward a spot on open
+// ground (mostly one polygon, the way a figure re-paths), destinations over the block's side
+// that differ in one coordinate only (that coordinate alone picks the block's top, the ground or
+// nothing), and one record asked on this mesh and on one raised by 0.3 m, in turn.
+TEST_F(NavMeshFindPath, PathToWithAKeptDestinationAsPlainDetour) {
+    engine::test::DetourMesh raisedDetour;
+    std::shared_ptr<const engine::NavMesh> raised;
+    {
+        engine::NavMeshGeometry g;
+        g.AddQuad({-10, 0.3f, 0}, 30, 40);
+        engine::test::BuildRecastMesh(g, &raisedDetour, &raised);
+        ASSERT_NE(raised, nullptr);
+    }
+    const float ext[3] = {2, 50, 2};
+    enum class Kind { Walking, OneCoordinate, TwoMeshes };
+    const struct {
+        const char* name;
+        Kind kind;
+        int part;  // OneCoordinate: the coordinate that changes
+    } cases[] = {{"walking to a spot", Kind::Walking, 0},
+                 {"x alone changes", Kind::OneCoordinate, 0},
+                 {"y alone changes", Kind::OneCoordinate, 1},
+                 {"z alone changes", Kind::OneCoordinate, 2},
+                 {"two meshes in turn", Kind::TwoMeshes, 0}};
+    const float lo[3] = {-14.0f, -1.5f, -2.5f}, hi[3] = {-11.0f, 3.0f, 8.5f};
+    for (const auto& c : cases) {
+        std::mt19937 rng(23);
+        std::uniform_real_distribution<float> step(-0.4f, 0.4f), spot(-18.0f, -2.0f), value(lo[c.part], hi[c.part]);
+        engine::NavMesh::Destination kept;
+        glm::vec3 start(-16.0f, 0.1f, -12.0f), dest(-12.0f, 0.0f, -14.0f);
+        int found = 0, onePolygon = 0, differ = 0;
+        glm::vec3 last(0.0f);
+        for (int n = 0; n < 1500; ++n) {
+            bool onRaised = false;
+            start += glm::vec3(step(rng), 0.0f, step(rng));
+            start = glm::clamp(start, glm::vec3(-24.0f, -1.0f, -19.0f), glm::vec3(4.0f, 2.0f, 19.0f));
+            if (c.kind == Kind::Walking && n % 40 == 0) dest = glm::vec3(spot(rng), 0.05f, spot(rng));
+            if (c.kind == Kind::OneCoordinate) {
+                float q[3] = {-12.9f, 0.7f, 2.0f};
+                q[c.part] = value(rng);
+                dest = glm::vec3(q[0], q[1], q[2]);
+                start = glm::vec3(-16.0f, 0.1f, 2.0f) + glm::vec3(step(rng), 0.0f, step(rng));
+            }
+            if (c.kind == Kind::TwoMeshes) {
+                onRaised = n % 2 == 1;
+                if (n % 6 == 0) dest = glm::vec3(spot(rng), 2.0f, spot(rng));
+            }
+            const engine::test::DetourMesh& detour = onRaised ? raisedDetour : m;
+            const engine::NavMesh& mesh = onRaised ? *raised : *nav;
+            dtPolyRef ref = 0;
+            float onMesh[3];
+            const bool projects = !dtStatusFailed(detour.query->findNearestPoly(&dest.x, ext, &filter, &ref, onMesh)) && ref;
+            const PlainPath want =
+                projects ? PlainDetourPath(detour, filter, start, glm::vec3(onMesh[0], onMesh[1], onMesh[2])) : PlainPath{};
+            SCOPED_TRACE(testing::Message() << c.name << ": re-path " << n << " from " << start.x << ", " << start.y
+                                            << ", " << start.z << " to " << dest.x << ", " << dest.y << ", " << dest.z);
+            std::vector<glm::vec3> corners(3, glm::vec3(-999.0f));
+            glm::vec3 projected(-999.0f);
+            ASSERT_EQ(mesh.PathTo(start, dest, &projected, &corners, &kept), want.found);
+            if (!want.found) {
+                ASSERT_EQ(projected, glm::vec3(-999.0f));
+                ASSERT_EQ(corners.size(), 3u);
+                continue;
+            }
+            ASSERT_EQ(std::memcmp(&projected.x, onMesh, sizeof onMesh), 0);
+            ASSERT_EQ(static_cast<int>(corners.size()), want.count);
+            ASSERT_EQ(std::memcmp(corners.data(), want.points, sizeof(float) * 3 * want.count), 0);
+            found += 1;
+            onePolygon += want.onePolygon;
+            differ += found > 1 && projected != last;
+            last = projected;
+        }
+        EXPECT_GT(found, 1000) << c.name;
+        EXPECT_GT(differ, c.kind == Kind::Walking ? 30 : 300) << c.name << ": the projections must change";
+        if (c.kind == Kind::Walking) {
+            EXPECT_GT(onePolygon, 300) << c.name;
+        }
+    }
+}
+
 // The table of recent nearest-polygon answers must key on every part of the query: points that
 // differ in one coordinate of the point or of the box only, asked in a shuffled order so that
 // many share a slot, each get Detour's own answer.

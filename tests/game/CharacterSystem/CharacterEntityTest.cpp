@@ -11,6 +11,7 @@
 
 #include "Scripts/CharacterSystem/Controllers/AIController.h"
 #include "Scripts/CharacterSystem/Controllers/HumanController.h"
+#include "Scripts/CharacterSystem/Entities/ClassName.h"
 #include "Scripts/CharacterSystem/Roles/BatterRole.h"
 #include "Scripts/CharacterSystem/Roles/FielderRole.h"
 #include "Scripts/CharacterSystem/Roles/OnBaseRole.h"
@@ -154,6 +155,34 @@ TEST(CharacterEntityRules, RunningNeedsAPathUnstoppedAtLeastPointTwoMetresAndPoi
             << "path " << c.hasPath << " stopped " << c.stopped << " remaining " << c.remaining << " velocity "
             << engine::ToString(c.velocity);
     }
+}
+
+TEST(CharacterEntityRules, AClassNameIsTheDemangledOneForEachTypeAskedInAnyOrder) {
+    // The log lines print the role's and controller's class; a name is worked out once per type.
+    struct Local {
+        virtual ~Local() = default;
+    };
+    FielderRole fielder(engine::Vector3(0.f));
+    BatterRole batter(engine::Vector3(0.f));
+    OnBenchRole bench(engine::Vector3(0.f));
+    AIController ai(nullptr);
+    Local local;
+    const ICharacterRole* roles[] = {&fielder, &batter, &bench, &fielder, &bench, &batter};
+    const std::string expected[] = {"FielderRole", "BatterRole", "OnBenchRole", "FielderRole", "OnBenchRole",
+                                    "BatterRole"};
+    for (int lap = 0; lap < 2; ++lap) {
+        for (std::size_t i = 0; i < std::size(roles); ++i) {
+            EXPECT_EQ(Tarrowind::CharacterSystem::Entities::ClassName(*roles[i]), expected[i]) << "lap " << lap;
+            EXPECT_EQ(Tarrowind::CharacterSystem::Entities::ClassName(*roles[i]),
+                      Tarrowind::CharacterSystem::Entities::DemangledClassName(typeid(*roles[i])));
+        }
+        EXPECT_EQ(Tarrowind::CharacterSystem::Entities::ClassName(ai), "AIController");
+        EXPECT_EQ(Tarrowind::CharacterSystem::Entities::ClassName(local),
+                  Tarrowind::CharacterSystem::Entities::DemangledClassName(typeid(Local)));
+    }
+    // Asked again, the same kept name.
+    EXPECT_EQ(&Tarrowind::CharacterSystem::Entities::ClassName(fielder),
+              &Tarrowind::CharacterSystem::Entities::ClassName(fielder));
 }
 
 // ---- animation ----------------------------------------------------------------------------------------

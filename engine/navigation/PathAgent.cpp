@@ -53,8 +53,9 @@ void PathAgent::TakeOverPosition() const {
 
 bool PathAgent::SetDestination(Vector3 target) {
     FollowTransform();
-    follower_.setMaxSpeed(speed_);
-    follower_.setAcceleration(acceleration_);
+    // As in Step: a value equal to the one the follower holds changes nothing when taken again.
+    if (!(speed_ == follower_.maxSpeed())) follower_.setMaxSpeed(speed_);
+    if (!(acceleration_ == follower_.acceleration())) follower_.setAcceleration(acceleration_);
     return follower_.SetDestination(target);
 }
 

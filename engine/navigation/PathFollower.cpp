@@ -63,22 +63,25 @@ void PathFollower::CapSpeed() {
 void PathFollower::Move(float dt) {
     // Speed up by the acceleration, capped by the max speed and by the speed from which the
     // same acceleration still stops on the end.
-    const float remaining = remainingDistance();
+    // remainingDistance(), its first leg kept: the walk below starts with that very leg.
+    float d = glm::distance(position_, corners_[next_]);
+    float remaining = d;
+    for (size_t i = next_ + 1; i < count_; ++i) remaining += legs_[i];
     const float braking = std::sqrt(2.0f * acceleration_ * remaining);
     speed_ = std::min({speed_ + acceleration_ * dt, maxSpeed_, braking});
 
     float travel = speed_ * dt;
     if (travel >= remaining) travel = remaining + 1.0f;  // rounding must not leave us a hair short
-    while (hasPath()) {
+    while (true) {
         const glm::vec3 target = corners_[next_];
-        const float d = glm::distance(position_, target);
         if (travel < d) {
             position_ += (target - position_) * (travel / d);
             break;
         }
         position_ = target;
         travel -= d;
-        ++next_;
+        if (++next_ == count_) break;
+        d = glm::distance(position_, corners_[next_]);
     }
     if (!hasPath()) {
         // Arrived: stand exactly on the end.

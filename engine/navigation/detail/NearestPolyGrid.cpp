@@ -31,7 +31,9 @@ constexpr float kFineCell = 0.5f;
 constexpr double kInsideMargin = 0.01;
 // The cell a point's float coordinates fall in holds the point to within this.
 constexpr float kCellWiden = 0.005f;
-constexpr std::uint32_t kNotWorkedOut = 0, kNoPolygon = 0xffffffffu;
+constexpr std::uint64_t kNotWorkedOut = 0, kNoPolygon = ~std::uint64_t{0};
+// The most detail triangles a cell's run holds after its first.
+constexpr int kMaxMoreTriangles = 15;
 // Cell flag: every other polygon Detour's box can reach from the cell has its top more than
 // climb height (and a margin) below the triangle's lowest corner.
 constexpr std::uint32_t kClearAbove = 0x8000;
@@ -267,7 +269,7 @@ NearestPolyGrid::NearestPolyGrid(const dtNavMesh& mesh, const float* halfExtents
     }
 }
 
-std::uint32_t NearestPolyGrid::WorkOutCell(std::size_t cell) const {
+std::uint64_t NearestPolyGrid::WorkOutCell(std::size_t cell) const {
     const dtMeshHeader& h = *tile_->header;
     const int cx = static_cast<int>(cell % static_cast<std::size_t>(fineColumns_));
     const int cz = static_cast<int>(cell / static_cast<std::size_t>(fineColumns_));
@@ -292,26 +294,32 @@ std::uint32_t NearestPolyGrid::WorkOutCell(std::size_t cell) const {
     }
     if (inside < 0) return kNoPolygon;
 
-    // Its detail triangle the height comes from: the first whose bounds can hold a point of the
-    // cell and whose test passes; earlier ones with bounds there must fail for every point.
+    // The detail triangles the height can come from: Detour takes the first whose test passes.
+    // Those whose bounds cannot hold a point of the cell, or which are outside it by a margin,
+    // fail for every point; after one holding the whole cell none is asked.
     const dtPolyDetail& pd = tile_->detailMeshes[inside];
-    int tri = -1;
+    int first = -1, last = -1;
     for (int j = static_cast<int>(pd.triBase); j < static_cast<int>(pd.triBase) + pd.triCount; ++j) {
         if (!BoundsMeet(&triBounds_[static_cast<std::size_t>(j) * 4], 0.0f, x0, x1, z0, z1)) continue;
-        if (SquareInside(triLines_[j], square)) {
-            tri = j;
-            break;
-        }
-        if (!SquareOutside(triLines_[j], square)) return kNoPolygon;
+        const bool holds = SquareInside(triLines_[j], square);
+        if (!holds && SquareOutside(triLines_[j], square)) continue;
+        if (first < 0) first = j;
+        last = j;
+        if (holds) break;
     }
-    if (tri < 0) return kNoPolygon;
+    if (first < 0 || last - first > kMaxMoreTriangles) return kNoPolygon;
 
     // Detour's query box holds the polygon's leaf and tile for every point of the cell within
-    // climb height of the triangle (plus a margin for the height's rounding). Each bound below
+    // climb height of the triangles (plus a margin for the height's rounding). Each bound below
     // only grows with the point, so the cell's extremes decide.
-    const float* v = &triVerts_[static_cast<std::size_t>(tri) * 9];
-    const float yLo = std::min({v[1], v[4], v[7]}) - h.walkableClimb - 0.01f;
-    const float yHi = std::max({v[1], v[4], v[7]}) + h.walkableClimb + 0.01f;
+    float triLow = INFINITY, triHigh = -INFINITY;
+    for (int j = first; j <= last; ++j) {
+        const float* v = &triVerts_[static_cast<std::size_t>(j) * 9];
+        triLow = std::min({triLow, v[1], v[4], v[7]});
+        triHigh = std::max({triHigh, v[1], v[4], v[7]});
+    }
+    const float yLo = triLow - h.walkableClimb - 0.01f;
+    const float yHi = triHigh + h.walkableClimb + 0.01f;
     const float* tbmin = h.bmin;
     const float* tbmax = h.bmax;
     const float qfac = h.bvQuantFactor;
@@ -341,7 +349,7 @@ std::uint32_t NearestPolyGrid::WorkOutCell(std::size_t cell) const {
     // height, squared; any other polygon is off the point (or not in the box), so its distance
     // is at least its height below the point, squared. When all of those are far enough below,
     // the polygon is the strictly nearest whatever the height.
-    const float lowest = std::min({v[1], v[4], v[7]}) + h.walkableClimb - 0.01f;
+    const float lowest = triLow + h.walkableClimb - 0.01f;
     bool clear = true;
     for (int i = 0; i < h.polyCount && clear; ++i) {
         if (i == inside || polyLeaf_[i] < 0) continue;
@@ -351,7 +359,8 @@ std::uint32_t NearestPolyGrid::WorkOutCell(std::size_t cell) const {
                              qmin(z0, 2) <= other.bmax[2] && qmax(z1, 2) >= other.bmin[2];
         clear = !reached || polyTop_[i] < lowest;
     }
-    return (static_cast<std::uint32_t>(inside) + 1) << 16 | static_cast<std::uint32_t>(tri) | (clear ? kClearAbove : 0);
+    return static_cast<std::uint64_t>(last - first) << 32 | (static_cast<std::uint32_t>(inside) + 1) << 16 |
+           static_cast<std::uint32_t>(first) | (clear ? kClearAbove : 0);
 }
 
 bool NearestPolyGrid::Inside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref, float* nearest) const {
@@ -361,15 +370,29 @@ bool NearestPolyGrid::Inside(const dtQueryFilter& filter, const float* center, d
     if (!(fx >= 0.0f && fx < static_cast<float>(fineColumns_) && fz >= 0.0f && fz < static_cast<float>(fineRows_)))
         return false;
     const std::size_t cell = static_cast<std::size_t>(fz) * fineColumns_ + static_cast<std::size_t>(fx);
-    std::uint32_t e = interior_[cell];
+    std::uint64_t e = interior_[cell];
     if (e == kNotWorkedOut) e = interior_[cell] = WorkOutCell(cell);
     if (e == kNoPolygon) return false;
-    const int poly = static_cast<int>(e >> 16) - 1;
+    const int poly = static_cast<int>((e >> 16) & 0xffff) - 1;
     const dtPoly& p = tile_->polys[poly];
     if ((p.flags & filter.getIncludeFlags()) == 0 || (p.flags & filter.getExcludeFlags()) != 0) return false;
-    const float* v = &triVerts_[static_cast<std::size_t>(e & (kClearAbove - 1)) * 9];
+    const std::size_t first = static_cast<std::size_t>(e & (kClearAbove - 1));
+    const std::size_t more = static_cast<std::size_t>(e >> 32);
     float height;
-    if (!dtClosestHeightPointTriangle(center, v, v + 3, v + 6, height)) return false;
+    if (more == 0) {
+        const float* v = &triVerts_[first * 9];
+        if (!dtClosestHeightPointTriangle(center, v, v + 3, v + 6, height)) return false;
+    } else {
+        // Measure's steps over the run: a point outside a triangle's bounds fails its test.
+        std::size_t j = first;
+        for (; j <= first + more; ++j) {
+            const float* b = &triBounds_[j * 4];
+            if (center[0] < b[0] || center[0] > b[2] || center[2] < b[1] || center[2] > b[3]) continue;
+            const float* v = &triVerts_[j * 9];
+            if (dtClosestHeightPointTriangle(center, v, v + 3, v + 6, height)) break;
+        }
+        if (j > first + more) return false;  // on no triangle of it: an edge, Detour's own way
+    }
     // NearestPolyQuery's distance for a point over the polygon: 0 within climb height.
     const float d = std::fabs(center[1] - height) - tile_->header->walkableClimb;
     if (d > 0) {

@@ -34,11 +34,14 @@ public:
                      float* nearest, bool* overPoly) const;
 
     // Find's answer for a point over the inside of a polygon, without measuring: the small cell the
-    // point falls in is worked out once, on first use, to the one polygon and detail triangle every
-    // point of it is inside by a margin, with every other polygon and every earlier triangle of
-    // that polygon outside it by a margin. Then that polygon is the only one at distance 0 for a
-    // point within climb height of the triangle, and the nearest point is the point at the
-    // triangle's height (over the polygon). A point higher up gets the same answer when every
+    // point falls in is worked out once, on first use, to the one polygon every point of it is
+    // inside by a margin, with every other polygon outside it by a margin, and to the run of that
+    // polygon's detail triangles Detour's height test can pass in the cell: from the first whose
+    // bounds meet the cell and which is not outside it by a margin, to the first holding the whole
+    // cell by a margin (or the last meeting it). The point's height is from the first of the run
+    // that holds it, as Detour takes it. Then that polygon is the only one at distance 0 for a
+    // point within climb height of its triangles, and the nearest point is the point at that
+    // height (over the polygon). A point higher up gets the same answer when every
     // other polygon the box can reach from the cell lies lower than the triangle by more than
     // climb height. False, touching nothing, when the cell holds no such polygon, the filter
     // refuses it or the point is neither within climb height nor clear above.
@@ -65,8 +68,9 @@ private:
     // Every corner at least the margin outside one edge of a convex polygon; false for any other.
     static bool SquareOutside(const EdgeLines& e, const Square& s);
     bool Inside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref, float* nearest) const;
-    // What a cell of interior_ holds: kNoPolygon, or (polygon + 1) << 16 | detail triangle.
-    std::uint32_t WorkOutCell(std::size_t cell) const;
+    // What a cell of interior_ holds: kNoPolygon, or (triangles after the first) << 32 |
+    // (polygon + 1) << 16 | first detail triangle, and kClearAbove.
+    std::uint64_t WorkOutCell(std::size_t cell) const;
     // Detour's closestPointOnPoly by the same steps; a point over a polygon finds its height
     // testing only the detail triangles whose bounds can hold it.
     float Measure(const NearestPolyQuery& rule, int poly, dtPolyRef ref, const float* center,
@@ -92,7 +96,7 @@ private:
     float fineOrigin_[2] = {0, 0};       // interior_ corner, x and z
     float fineCell_ = 1.0f, fineScale_ = 1.0f;  // its cell size and 1 / size
     int fineColumns_ = 0, fineRows_ = 0;
-    mutable std::vector<std::uint32_t> interior_;  // per small cell, worked out on first use (0: not yet)
+    mutable std::vector<std::uint64_t> interior_;  // per small cell, worked out on first use (0: not yet)
 };
 
 }  // namespace engine::detail

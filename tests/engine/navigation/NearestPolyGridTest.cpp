@@ -2,6 +2,7 @@
 // bit (polygon and point), on a hand-made mesh of uneven polygons and on a mesh Recast built.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iterator>
@@ -186,18 +187,50 @@ void ExpectInteriorAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
         wellInside.push_back(n % 3 != 0 && std::fabs(dy[n % std::size(dy)]) < 0.3f);
         high.push_back(n % 3 != 0 && dy[n % std::size(dy)] > 0.5f);
     }
+    // On the edges between two detail triangles of a polygon, and a hair off them: the small
+    // cells there hold both, and the height is from the first whose test passes.
+    std::vector<bool> between(probes.size(), false);
+    for (int i = 0; i < h.polyCount; ++i) {
+        const dtPoly& poly = tile->polys[i];
+        if (i >= h.detailMeshCount) break;
+        const dtPolyDetail& pd = tile->detailMeshes[i];
+        auto vertex = [&](const unsigned char* t, int k) {
+            return t[k] < poly.vertCount ? &tile->verts[poly.verts[t[k]] * 3]
+                                         : &tile->detailVerts[(pd.vertBase + (t[k] - poly.vertCount)) * 3];
+        };
+        for (int j = 0; j < pd.triCount; ++j) {
+            const unsigned char* t = &tile->detailTris[(pd.triBase + j) * 4];
+            for (int k = 0; k < 3; ++k) {
+                if (dtGetDetailTriEdgeFlags(t[3], k) & DT_DETAIL_EDGE_BOUNDARY) continue;
+                const float* a = vertex(t, k);
+                const float* b = vertex(t, (k + 1) % 3);
+                for (int n = 0; n < 12; ++n) {
+                    const float u = 0.1f + 0.8f * unit(rng), dy = n % 3 == 0 ? 0.0f : n % 3 == 1 ? 0.1f : -0.2f;
+                    std::array<float, 3> at = {a[0] + (b[0] - a[0]) * u, a[1] + (b[1] - a[1]) * u + dy,
+                                               a[2] + (b[2] - a[2]) * u};
+                    if (n % 4 == 3) at[0] = std::nextafter(at[0], at[0] + 1.0f);
+                    probes.push_back(at);
+                    wellInside.push_back(false);
+                    high.push_back(false);
+                    between.push_back(true);
+                }
+            }
+        }
+    }
     for (const auto& at : Probes(*m.mesh, 6000)) {
         probes.push_back(at);
         wellInside.push_back(false);
         high.push_back(false);
+        between.push_back(false);
     }
+    const int betweenCount = static_cast<int>(std::count(between.begin(), between.end(), true));
     // The last box is lower than climb height: the polygon's leaf may fall outside it, so its
     // cells seldom answer, but when they do it must be right.
     const float extents[][3] = {{2, 50, 2}, {0.5f, 0.5f, 0.5f}, {3.3f, 0.2f, 1.1f}};
     for (const auto& ext : extents) {
         const bool low = ext[1] < 0.4f;
         engine::detail::NearestPolyGrid grid(*m.mesh, ext);
-        int answered = 0, inside = 0, insideAnswered = 0, highAnswered = 0;
+        int answered = 0, inside = 0, insideAnswered = 0, highAnswered = 0, betweenAnswered = 0;
         for (int pass = 0; pass < 2; ++pass)  // the second from cells already worked out
             for (std::size_t n = 0; n < probes.size(); ++n) {
                 const auto& at = probes[n];
@@ -218,10 +251,13 @@ void ExpectInteriorAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
                 inside += pass == 0 && wellInside[n];
                 insideAnswered += pass == 0 && wellInside[n];
                 highAnswered += pass == 0 && high[n];
+                betweenAnswered += pass == 0 && between[n];
             }
         EXPECT_GT(insideAnswered, low ? 0 : inside / 3) << "box " << ext[0] << " " << ext[1] << " " << ext[2];
         EXPECT_GT(answered, low ? 100 : 4000);
         EXPECT_GT(highAnswered, 50) << "box " << ext[0] << " " << ext[1] << " " << ext[2];
+        EXPECT_GT(betweenAnswered, low ? 0 : betweenCount / 3)
+            << "box " << ext[0] << " " << ext[1] << " " << ext[2] << ": of " << betweenCount << " between triangles";
     }
 }
 

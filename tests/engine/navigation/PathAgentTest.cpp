@@ -178,17 +178,30 @@ TEST_F(PathAgentTest, SpeedStopAndTimeScaleApplyAtOnce) {
 
 // Speed and acceleration written by name (as the loader and the inspector write them) take hold
 // at the next step, with the follower's own limits: below zero, not a number or zero stands the
-// figure still. The figure runs at 5 m/s with 20 m/s² when the field is written.
+// figure still. The figure runs at 5 m/s with 20 m/s² when the field is written. A new
+// destination asked before that step takes the speed at once: a lower one slows the figure.
 TEST_F(PathAgentTest, SpeedAndAccelerationWrittenByNameTakeHoldAtTheNextStep) {
     const struct {
         const char* field;
         float value;
         float speedAfter;  // one frame later; below zero: the speed that brakes to the end in time
-    } cases[] = {{"speed", 2.0f, 2.0f},         {"speed", 8.0f, 5.0f + 20.0f / 60.0f},
-                 {"speed", -1.0f, 0.0f},        {"speed", std::nanf(""), 0.0f},
-                 {"speed", -0.0f, 0.0f},        {"acceleration", 0.0f, 0.0f},
-                 {"acceleration", -3.0f, 0.0f}, {"acceleration", std::nanf(""), 0.0f},
-                 {"acceleration", 0.5f, -1.0f}};
+        float speedOnRepath;  // right after a new destination
+    } cases[] = {{"speed", 2.0f, 2.0f, 2.0f},         {"speed", 8.0f, 5.0f + 20.0f / 60.0f, 5.0f},
+                 {"speed", -1.0f, 0.0f, 0.0f},        {"speed", std::nanf(""), 0.0f, 0.0f},
+                 {"speed", -0.0f, 0.0f, 0.0f},        {"acceleration", 0.0f, 0.0f, 5.0f},
+                 {"acceleration", -3.0f, 0.0f, 5.0f}, {"acceleration", std::nanf(""), 0.0f, 5.0f},
+                 {"acceleration", 0.5f, -1.0f, 5.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " " << c.value);
+        ASSERT_TRUE(agent->Warp({-15, 0, 0}));
+        engine::SetFieldByName(*agent, "speed", 5.0f);
+        engine::SetFieldByName(*agent, "acceleration", 20.0f);
+        ASSERT_TRUE(agent->SetDestination({-15, 0, 15}));
+        Frames(30);
+        ASSERT_TRUE(engine::SetFieldByName(*agent, c.field, c.value));
+        ASSERT_TRUE(agent->SetDestination({-15, 0, 15}));
+        EXPECT_NEAR(glm::length(agent->velocity()), c.speedOnRepath, 1e-4f) << "right after the new destination";
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.field << " " << c.value);
         ASSERT_TRUE(agent->Warp({-15, 0, 0}));

@@ -101,6 +101,15 @@ void EngineDynamicsWorld::saveKinematicState(btScalar timeStep) {
     }
 }
 
+void EngineDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
+    if (m_nonStaticRigidBodies.size() == 0 && m_constraints.size() == 0) {
+        bool moving = false;
+        for (int i = 0; i < m_collisionObjects.size() && !moving; ++i) moving = !m_collisionObjects[i]->isStaticOrKinematicObject();
+        if (!moving) return;
+    }
+    btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+}
+
 void EngineDynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
     ++listChanges_;
     btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);

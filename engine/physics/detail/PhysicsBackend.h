@@ -11,6 +11,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/physics/detail/EngineBroadphase.h"
 #include "engine/physics/detail/PlaneGapAlgorithm.h"
 #include "engine/physics/detail/RestingPairAlgorithm.h"
 
@@ -88,6 +89,11 @@ public:
                             int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter) override;
     void removeRigidBody(btRigidBody* body) override;
     void removeCollisionObject(btCollisionObject* object) override;
+
+    // With every object static or kinematic and no constraint there is no island, so the solver
+    // is handed no body, no manifold and no constraint and has nothing to write: a held ball's
+    // steps skip it.
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
 
 protected:
     // A kinematic body's velocities from its last two frames, as Bullet works them out; a held
@@ -172,7 +178,7 @@ struct PhysicsWorldState {
     RestingPairAlgorithm::CreateFunc restingPairs[2];  // sphere-box, box-sphere: the ball rests in the toss spot
     PlaneGapAlgorithm::CreateFunc planeGaps[2];        // sphere-plane, plane-sphere: the ball flies over the ground
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    EngineBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     std::unique_ptr<EngineDynamicsWorld> world;
 

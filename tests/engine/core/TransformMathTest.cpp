@@ -372,6 +372,27 @@ TEST(MathTest, EulerRoundTripsAndColoursCompareApproximately) {
     EXPECT_NE(engine::Color(1, 0, 0, 1), engine::Color(0.99f, 0, 0, 1));
 }
 
+#if defined(__GNUC__) && !defined(__clang__)
+// Code built for a processor with fused multiply-adds, optimized as a release build is, even in a
+// debug build of the tests.
+__attribute__((target("fma"), optimize("O2"), noinline)) float MultiplyAddOnAFusingProcessor(float a, float b, float c) {
+    return a * b + c;
+}
+
+// A seed must play the same match on every machine, and in the native build: a fused multiply-add
+// rounds once where the plain code rounds twice.
+TEST(MathTest, AMultiplyAndAnAddRoundTwiceEvenWhereTheProcessorCouldFuseThem) {
+    if (!__builtin_cpu_supports("fma")) GTEST_SKIP() << "this processor has no fused multiply-add";
+    // (1 + 2^-12)^2 - (1 + 2^-11) is 2^-24 exactly, and 0 once the product is rounded to a float.
+    volatile float a = 1.f + std::ldexp(1.f, -12), c = -(1.f + std::ldexp(1.f, -11));
+    volatile float product = a * a;
+    const float twice = product + c;
+    ASSERT_EQ(twice, 0.f);
+    ASSERT_NE(std::fma(float(a), float(a), float(c)), 0.f) << "the case must tell the two apart";
+    EXPECT_EQ(MultiplyAddOnAFusingProcessor(a, a, c), twice);
+}
+#endif
+
 TEST(FormatTest, NumbersUseDotsAndTheLogFormats) {
     struct Case {
         double v;

@@ -126,14 +126,20 @@ std::string FormatF1(double v) {
     return s == "-0.0" ? "0.0" : s;
 }
 
-std::string FormatPercent(double v, int decimals) {
+bool WholePercent(double v, long long* whole) {
     const double percent = v * 100.0;
-    // Whole percents are shown every frame the aim moves: rounding to the nearest, ties to even, is
-    // what the fixed format does with the exact value, and integers print the same either way.
-    if (decimals == 0 && std::fabs(percent) < 1e15) {
-        const auto whole = static_cast<long long>(std::nearbyint(percent));
-        return std::to_string(whole) + '%';
-    }
+    // Rounding to the nearest, ties to even, is what the fixed format does with the exact value,
+    // and integers print the same either way.
+    if (!(std::fabs(percent) < 1e15)) return false;
+    *whole = static_cast<long long>(std::nearbyint(percent));
+    return true;
+}
+
+std::string FormatPercent(double v, int decimals) {
+    // Whole percents are shown every frame the aim moves.
+    long long whole = 0;
+    if (decimals == 0 && WholePercent(v, &whole)) return std::to_string(whole) + '%';
+    const double percent = v * 100.0;
     std::string s = fmt::format("{:.{}f}%", percent, decimals);
     if (s[0] == '-' && s.find_first_not_of("-0.%") == std::string::npos) s.erase(0, 1);
     return s;

@@ -72,5 +72,8 @@ private:
 // Renderings of the numeric formats the log texts use.
 std::string FormatF1(double v);                    // "{0:F1}": one decimal, '.' separator
 std::string FormatPercent(double v, int decimals);  // "{0:P0}": 0.5 -> "50%"
+// The whole percent FormatPercent(v, 0) prints, when it prints it from an integer (false beyond
+// 10^15 percent and for NaN): a text built from it stays right while the whole percent does.
+bool WholePercent(double v, long long* whole);
 
 }  // namespace engine

@@ -38,7 +38,9 @@ void CameraBrain::RunPhase(FramePhase phase, Engine& engine) {
         v->UpdatePose();
         if (Outranks(*v, live)) live = v;
     });
-    live_ = Ref<VirtualCamera>(live);
+    // The same live camera keeps its reference: making it again would only swap its life token for
+    // the same one.
+    if (!live || live_.get() != live) live_ = Ref<VirtualCamera>(live);
     Camera* main = Camera::Main();
     if (!live || !main) return;
     main->transform()->SetPositionAndRotation(live->transform()->position(), live->transform()->rotation());

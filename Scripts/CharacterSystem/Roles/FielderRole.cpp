@@ -93,11 +93,13 @@ void FielderRole::OnUpdate() {
             if (AgentWithin(kSpotDistance)) TransitionToState(FielderState::Waiting);
             break;
         case FielderState::Waiting:
-            // The ball's state first: the reach (a world position of the hand) is measured only for a
-            // ball in flight.
-            if (ball && (ball->CurrentState() == BallState::InAir || ball->CurrentState() == BallState::Hit) &&
-                Reach(*ball) < kWaitingReachFactor * catchRadius)
-                CatchBall(ball);
+            // The ball's state first (read once: it is a plain read-out): the reach (a world position
+            // of the hand) is measured only for a ball in flight.
+            if (ball) {
+                const BallState state = ball->CurrentState();
+                if ((state == BallState::InAir || state == BallState::Hit) && Reach(*ball) < kWaitingReachFactor * catchRadius)
+                    CatchBall(ball);
+            }
             break;
         case FielderState::PursuingBall: {
             IBall* pursued = _ballToPursue.get();

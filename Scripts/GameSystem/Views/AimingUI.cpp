@@ -45,9 +45,17 @@ void AimingUI::Update() {
     }
     const float force = aim->ForceMultiplierAt(distance);
     if (forceMultiplierText) {
-        if (!forceShown_ || std::memcmp(&force, &shownForce_, sizeof force) != 0) {
+        // The text is made again only when what it prints changes: the whole percent, or else the
+        // multiplier's bits.
+        long long whole = 0;
+        const bool isWhole = engine::WholePercent(force, &whole);
+        const bool same = forceShown_ && isWhole == shownIsWhole_ &&
+                          (isWhole ? whole == shownWhole_ : std::memcmp(&force, &shownForce_, sizeof force) == 0);
+        if (!same) {
             forceText_ = "Fuerza: " + engine::FormatPercent(force, 0);
             shownForce_ = force;
+            shownIsWhole_ = isWhole;
+            shownWhole_ = whole;
             forceShown_ = true;
         }
         forceMultiplierText->SetText(forceText_);

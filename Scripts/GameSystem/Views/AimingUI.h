@@ -20,8 +20,11 @@ private:
     engine::Ref<engine::Slider> accuracySlider;
 
     engine::Ref<Controllers::AimingController> _aimingController;
-    // The force text for the multiplier it was written for: the aim often holds still.
+    // The force text for the whole percent (or else the multiplier) it was written for: the aim
+    // often holds still, and moves by less than a percent.
     bool forceShown_ = false;
+    bool shownIsWhole_ = false;
+    long long shownWhole_ = 0;
     float shownForce_ = 0.f;
     std::string forceText_;
     std::string shownLevel_;  // the accuracy level accuracyText_ was built for

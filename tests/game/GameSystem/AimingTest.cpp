@@ -497,7 +497,9 @@ TEST_F(AimingTest, TheReadOutShowsTheWordAndThePercentage) {
     EXPECT_EQ(force->text(), "Fuerza: 115%");
     EXPECT_NEAR(slider->value(), 1.15f, 1e-5f);
     // Through every zone and back: the read-out grades what the controller grades, to the bit.
-    for (float offset : {0.f, 80.f, 80.5f, 120.f, 121.f, 150.f, 200.f, 200.5f, 260.f, 150.f, 10.f}) {
+    // Steps of a fraction of a pixel move the multiplier by less than a percent, or just across one.
+    for (float offset : {0.f, 80.f, 80.5f, 120.f, 121.f, 150.f, 200.f, 200.5f, 260.f, 150.f, 10.f, 100.f, 100.2f, 100.45f,
+                         100.7f, 101.f, 100.9f, 100.f}) {
         SCOPED_TRACE(offset);
         PlaceBallAtOffset(offset);
         Frames(1);

@@ -350,13 +350,14 @@ std::uint64_t NearestPolyGrid::WorkOutCell(std::size_t cell) const {
     // is at least its height below the point, squared. When all of those are far enough below,
     // the polygon is the strictly nearest whatever the height.
     const float lowest = triLow + h.walkableClimb - 0.01f;
+    // Reached from some point of the cell: the widest the box gets.
+    const int reachX0 = qmin(x0, 0), reachX1 = qmax(x1, 0), reachZ0 = qmin(z0, 2), reachZ1 = qmax(z1, 2);
     bool clear = true;
     for (int i = 0; i < h.polyCount && clear; ++i) {
         if (i == inside || polyLeaf_[i] < 0) continue;
         const dtBVNode& other = tile_->bvTree[polyLeaf_[i]];
-        // Reached from some point of the cell: the widest the box gets.
-        const bool reached = qmin(x0, 0) <= other.bmax[0] && qmax(x1, 0) >= other.bmin[0] &&
-                             qmin(z0, 2) <= other.bmax[2] && qmax(z1, 2) >= other.bmin[2];
+        const bool reached = reachX0 <= other.bmax[0] && reachX1 >= other.bmin[0] && reachZ0 <= other.bmax[2] &&
+                             reachZ1 >= other.bmin[2];
         clear = !reached || polyTop_[i] < lowest;
     }
     return static_cast<std::uint64_t>(last - first) << 32 | (static_cast<std::uint32_t>(inside) + 1) << 16 |

@@ -1,5 +1,8 @@
 #include "Scripts/CharacterSystem/Roles/FielderRole.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "Scripts/CharacterSystem/Entities/CharacterEntity.h"
@@ -97,7 +100,7 @@ void FielderRole::OnUpdate() {
             // of the hand) is measured only for a ball in flight.
             if (ball) {
                 const BallState state = ball->CurrentState();
-                if ((state == BallState::InAir || state == BallState::Hit) && Reach(*ball) < kWaitingReachFactor * catchRadius)
+                if ((state == BallState::InAir || state == BallState::Hit) && WithinReach(*ball, kWaitingReachFactor * catchRadius))
                     CatchBall(ball);
             }
             break;
@@ -107,16 +110,16 @@ void FielderRole::OnUpdate() {
             if (engine::PathAgent* agent = Agent(); agent && agent->isStopped()) SetAgentStopped(false);
             if (stats) SetAgentSpeed(stats->runningFieldSpeed);
             Entity->MoveTo(pursued->WorldPosition());
-            if (Reach(*pursued) < catchRadius) CatchBall(pursued);
+            if (WithinReach(*pursued, catchRadius)) CatchBall(pursued);
             break;
         }
         case FielderState::MovingFree:
             if (stats) SetAgentSpeed(stats->runningFieldSpeed);
-            if (ball && Reach(*ball) < catchRadius) CatchBall(ball);
+            if (ball && WithinReach(*ball, catchRadius)) CatchBall(ball);
             break;
         case FielderState::CoveringBase:
             // A throw in the air within reach, then its heading: the reach is the cheaper test.
-            if (ball && ball->CurrentState() == BallState::InAir && Reach(*ball) < catchRadius &&
+            if (ball && ball->CurrentState() == BallState::InAir && WithinReach(*ball, catchRadius) &&
                 IsBallComingTowardsUs())
                 CatchBallAtBase();
             break;
@@ -131,7 +134,49 @@ engine::Vector3 FielderRole::HandPosition() const {
     return ParentTransform->position();
 }
 
-float FielderRole::Reach(const IBall& ball) const { return engine::Math::Distance(HandPosition(), ball.WorldPosition()); }
+namespace {
+float LargestScale(const engine::Transform& t) {
+    const engine::Vector3 s = t.localScale();
+    const float xy = std::fabs(s.x) > std::fabs(s.y) ? std::fabs(s.x) : std::fabs(s.y);
+    return xy > std::fabs(s.z) ? xy : std::fabs(s.z);
+}
+float Spread(const engine::Vector3& p) { return std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z); }
+
+// Inline in the reach test, which asks it for every figure in the field most frames.
+[[gnu::always_inline]] inline bool ClearlyBeyond(const engine::Transform& hand, const engine::Transform& figure,
+                                                 const engine::Vector3& target, float distance) {
+    // The hand right under the figure, the figure a root or right under one.
+    const engine::Transform* root = figure.parent();
+    if (hand.parent() != &figure || (root && root->parent())) return false;
+    // Turns are kept normalised, so only the scales above the hand can stretch its offset (whose
+    // length is at most the sum of its parts).
+    const float offset =
+        Spread(hand.localPosition()) * LargestScale(figure) * (root ? LargestScale(*root) : 1.f);
+    const engine::Vector3 at = figure.position();
+    const float rootSpread = root ? Spread(root->localPosition()) : 0.f;
+    const engine::Vector3 d = target - at;
+    const float apart = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    // Both ways of working out the points round at a few parts in ten million of the values they
+    // pass through; the margin is hundreds of times that. Anything endless or NaN fails the test
+    // (or leaves the hand's own point endless or NaN, never nearer).
+    const float margin =
+        0.01f + 1e-4f * (rootSpread + Spread(at) + Spread(target) + offset + std::fabs(distance));
+    return apart > distance + offset + margin;
+}
+}  // namespace
+
+bool FielderRole::HandClearlyBeyond(const engine::Transform& hand, const engine::Transform& figure,
+                                    const engine::Vector3& target, float distance) {
+    return ClearlyBeyond(hand, figure, target, distance);
+}
+
+// Most frames the ball is far from the hand: then the hand's world position is not worked out.
+bool FielderRole::WithinReach(const IBall& ball, float distance) const {
+    const engine::Vector3 target = ball.WorldPosition();
+    const engine::Transform* hand = Entity->HandAttach();
+    if (hand && ClearlyBeyond(*hand, *ParentTransform, target, distance)) return false;
+    return engine::Math::Distance(hand ? hand->position() : ParentTransform->position(), target) < distance;
+}
 
 bool FielderRole::IsBallComingTowardsUs() const {
     IBall* ball = Entity->Ball();

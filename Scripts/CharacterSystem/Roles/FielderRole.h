@@ -27,6 +27,13 @@ public:
     void PerformThrow(BasementPosition targetBase, engine::Vector3 targetPosition);
     void MoveToPosition(engine::Vector3 worldPosition);
 
+    // True only when a hand directly under the figure, itself a root or directly under one, is surely
+    // `distance` or farther from the target (a hand's world position, worked out, would never be
+    // nearer): the hand lies within its offset times the scales above it of the figure's world
+    // position, since turns keep lengths. False whenever it cannot tell.
+    static bool HandClearlyBeyond(const engine::Transform& hand, const engine::Transform& figure,
+                                  const engine::Vector3& target, float distance);
+
 private:
     static constexpr float BaseSafeDistanceThreshold = 1.5f;      // runner to base (m)
     static constexpr float FielderMaxDistanceToBaseForOut = 1.0f;  // fielder to base (m)
@@ -39,8 +46,8 @@ private:
     void CatchBallAtBase();
     bool IsBallComingTowardsUs() const;
 
-    // Distance from the hand point to the ball.
-    float Reach(const IBall& ball) const;
+    // Whether the distance from the hand point to the ball is under `distance`.
+    bool WithinReach(const IBall& ball, float distance) const;
     engine::Vector3 HandPosition() const;
     void Unsubscribe();
 

@@ -101,13 +101,28 @@ void EngineDynamicsWorld::saveKinematicState(btScalar timeStep) {
     }
 }
 
+bool EngineDynamicsWorld::Still() const {
+    if (m_nonStaticRigidBodies.size() != 0 || m_constraints.size() != 0) return false;
+    for (int i = 0; i < m_collisionObjects.size(); ++i)
+        if (!m_collisionObjects[i]->isStaticOrKinematicObject()) return false;
+    return true;
+}
+
 void EngineDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
-    if (m_nonStaticRigidBodies.size() == 0 && m_constraints.size() == 0) {
-        bool moving = false;
-        for (int i = 0; i < m_collisionObjects.size() && !moving; ++i) moving = !m_collisionObjects[i]->isStaticOrKinematicObject();
-        if (!moving) return;
-    }
+    if (Still()) return;
     btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+}
+
+void EngineDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    if (m_nonStaticRigidBodies.size()) btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+}
+
+void EngineDynamicsWorld::integrateTransforms(btScalar timeStep) {
+    if (m_nonStaticRigidBodies.size() || m_predictiveManifolds.size()) btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+}
+
+void EngineDynamicsWorld::updateActivationState(btScalar timeStep) {
+    if (m_nonStaticRigidBodies.size()) btDiscreteDynamicsWorld::updateActivationState(timeStep);
 }
 
 void EngineDynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
@@ -139,14 +154,35 @@ void EngineDynamicsWorld::updateAabbs() {
     }
     // Working out a box adds and removes no object, so the list and its memo keep their size.
     const int count = m_collisionObjects.size();
+    if (count == 0) return;
     if (staticBoxes_.size() < static_cast<std::size_t>(count)) staticBoxes_.resize(static_cast<std::size_t>(count));
     StaticBox* const boxes = staticBoxes_.data();
+    // What the short way reads of the world and the broadphase, read again after each time Bullet
+    // has run; the calls it counts are handed over before Bullet runs and at the end.
+    btCollisionObject* const* objects = nullptr;
+    bool forceAll = false;
+    unsigned threshold = 0;
+    int current = 0;
+    unsigned calls = 0;
+    const auto read = [&] {
+        objects = &m_collisionObjects[0];
+        forceAll = m_forceUpdateAllAabbs;
+        threshold = ThresholdBits();
+        current = broadphase->m_stageCurrent;
+    };
+    const auto bullet = [&](btCollisionObject* object) {
+        broadphase->m_updates_call += calls;
+        calls = 0;
+        updateSingleAabb(object);
+        read();
+    };
+    read();
     for (int i = 0; i < count; ++i) {
-        btCollisionObject* const object = m_collisionObjects[i];
-        if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
+        btCollisionObject* const object = objects[i];
+        if (!forceAll && !object->isActive()) continue;
         auto* const proxy = static_cast<btDbvtProxy*>(object->getBroadphaseHandle());
         if (!proxy || !object->isStaticObject()) {
-            updateSingleAabb(object);
+            bullet(object);
             continue;
         }
         // By the object's place in the world's list; a place taken over by another object is
@@ -156,21 +192,22 @@ void EngineDynamicsWorld::updateAabbs() {
         // box Bullet would work out is that box, the proxy's tree leaf already holds it, and all
         // the broadphase does is count the call and move the proxy to the current stage. A proxy
         // in the fixed set (the last stage) would change sets, so Bullet does that itself.
-        if (box.object == object && box.shape == object->getCollisionShape() && box.threshold == ThresholdBits() &&
+        if (box.object == object && box.shape == object->getCollisionShape() && box.threshold == threshold &&
             proxy->stage != btDbvtBroadphase::STAGECOUNT && SameFrameAndBox(box.frame, object->getWorldTransform(), box.box, BoxBytes(proxy))) {
-            ++broadphase->m_updates_call;
+            ++calls;
             StageRemove(proxy, broadphase->m_stageRoots[proxy->stage]);
-            proxy->stage = broadphase->m_stageCurrent;
-            StageAppend(proxy, broadphase->m_stageRoots[broadphase->m_stageCurrent]);
+            proxy->stage = current;
+            StageAppend(proxy, broadphase->m_stageRoots[current]);
             continue;
         }
-        updateSingleAabb(object);
+        bullet(object);
         box.object = object;
         box.shape = object->getCollisionShape();
-        box.threshold = ThresholdBits();
+        box.threshold = threshold;
         std::memcpy(box.frame, &object->getWorldTransform(), sizeof box.frame);
         std::memcpy(box.box, BoxBytes(proxy), sizeof box.box);
     }
+    broadphase->m_updates_call += calls;
 }
 
 }  // namespace engine::detail

@@ -96,6 +96,10 @@ public:
     void solveConstraints(btContactSolverInfo& solverInfo) override;
 
 protected:
+    // These walk the bodies that move by forces alone; with none there is nothing to walk.
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
+    void updateActivationState(btScalar timeStep) override;
     // A kinematic body's velocities from its last two frames, as Bullet works them out; a held
     // body that has not moved asks the same question every step.
     void saveKinematicState(btScalar timeStep) override;
@@ -106,6 +110,8 @@ protected:
     }
 
 private:
+    // Every object static or kinematic, and no constraint.
+    bool Still() const;
     struct StaticBox {
         const btCollisionObject* object = nullptr;  // none: the place was never filled or was emptied
         const btCollisionShape* shape = nullptr;

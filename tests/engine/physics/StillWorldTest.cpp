@@ -1,8 +1,9 @@
 // The world's steps with nothing that moves by forces against Bullet's own: two worlds, one with
-// the engine's short ways and one that always runs Bullet's solver, hold a kinematic ball inside a
-// trigger, move it through, let it fall, bounce and roll into a wall, hold it again, and let a bare
-// object that is not static touch the ground; every object and every manifold must come out the
-// same, bit for bit, after every step.
+// the engine's short ways and one that always runs Bullet's solver and its passes over the moving
+// bodies, hold a kinematic ball inside a trigger, move it through, let it fall, bounce and roll
+// into a wall, hold it again, and let a bare object that is not static touch the ground. Every
+// object and every manifold must come out the same, bit for bit, after every step, and the solver
+// must be asked whenever something is not static or kinematic.
 #include <gtest/gtest.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -18,11 +19,17 @@ namespace {
 
 using engine::detail::EngineDynamicsWorld;
 
-// The same world, with Bullet's solver run on every step.
-class BulletSolverWorld : public EngineDynamicsWorld {
+// The same world, with Bullet's solver, motion, integration and activation passes run on every
+// step.
+class BulletStepWorld : public EngineDynamicsWorld {
 public:
     using EngineDynamicsWorld::EngineDynamicsWorld;
     void solveConstraints(btContactSolverInfo& info) override { btDiscreteDynamicsWorld::solveConstraints(info); }
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override { btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep); }
+    void integrateTransforms(btScalar timeStep) override { btDiscreteDynamicsWorld::integrateTransforms(timeStep); }
+    void updateActivationState(btScalar timeStep) override { btDiscreteDynamicsWorld::updateActivationState(timeStep); }
 };
 
 // Counts the groups it is asked to solve.
@@ -60,7 +67,7 @@ struct World {
         if (shortWays)
             world = std::make_unique<EngineDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
         else
-            world = std::make_unique<BulletSolverWorld>(&dispatcher, &broadphase, &solver, &config);
+            world = std::make_unique<BulletStepWorld>(&dispatcher, &broadphase, &solver, &config);
         world->setGravity(btVector3(0, -9.81f, 0));
         auto place = [](btCollisionObject& o, btCollisionShape* shape, const btVector3& at, int flags) {
             o.setCollisionShape(shape);
@@ -79,7 +86,6 @@ struct World {
         ball = std::make_unique<btRigidBody>(0.f, nullptr, &ballShape, btVector3(0, 0, 0));
         ball->setRestitution(0.6f);
         ball->setFriction(0.4f);
-        ball->forceActivationState(DISABLE_DEACTIVATION);
         Hold(btVector3(0, 1, 0));
         ball->setInterpolationWorldTransform(ball->getWorldTransform());
         Kinematic(true);
@@ -96,6 +102,7 @@ struct World {
         if (held) {
             ball->setMassProps(0.f, btVector3(0, 0, 0));
             ball->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+            ball->forceActivationState(DISABLE_DEACTIVATION);
             ball->setLinearVelocity(btVector3(0, 0, 0));
             ball->setAngularVelocity(btVector3(0, 0, 0));
             world->addRigidBody(ball.get(), kKinematic, kDynamic | kTrigger);
@@ -103,10 +110,13 @@ struct World {
             btVector3 inertia;
             ballShape.calculateLocalInertia(0.145f, inertia);
             ball->setCollisionFlags(0);
+            // Free to count its time at rest, which thresholds this high let it do.
+            ball->forceActivationState(ACTIVE_TAG);
+            ball->setSleepingThresholds(20.f, 200.f);
             ball->setMassProps(0.145f, inertia);
             ball->updateInertiaTensor();
             ball->setLinearVelocity(btVector3(0.3f, 1.5f, 4.f));
-            ball->setAngularVelocity(btVector3(2.f, 0.f, 1.f));
+            ball->setAngularVelocity(btVector3(0.6f, 0.f, 0.3f));
             ball->setCcdMotionThreshold(0.037f);
             ball->setCcdSweptSphereRadius(0.03f);
             world->addRigidBody(ball.get(), kDynamic, btBroadphaseProxy::AllFilter);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -198,6 +199,61 @@ TEST_F(FielderTest, ACoveringFielderTakesOnlyAThrowComingAtHisHand) {
         engine::Object::DestroyImmediate(f.object);
         Frames(1);
     }
+}
+
+// The reach test skips the hand's world position only where that position could never be within
+// reach: over turned, scaled and mirrored figures, under a turned and scaled team or none, with
+// targets a hair either side of the reach and far away.
+TEST_F(FielderTest, AHandClearlyBeyondReachIsNeverWithinIt) {
+    std::uint32_t x = 2024;
+    auto random = [&x](float lo, float hi) {
+        x = x * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(x >> 8) / 16777216.f;
+    };
+    auto turn = [&random] {
+        return glm::normalize(engine::Quaternion(random(-1.f, 1.f), random(-1.f, 1.f), random(-1.f, 1.f), random(-1.f, 1.f)));
+    };
+    auto scale = [&random] {
+        return engine::Vector3(random(0.2f, 3.f) * (random(0.f, 1.f) < 0.5f ? -1.f : 1.f), random(0.2f, 3.f), random(0.2f, 3.f));
+    };
+    const float beyond[] = {-1e-3f, -1e-5f, 0.f, 1e-5f, 1e-3f, 0.02f, 0.1f, 1.f, 5.f, 50.f, 500.f};
+    int skipped = 0, checked = 0;
+    for (int k = 0; k < 400; ++k) {
+        engine::GameObject* team = scene().CreateGameObject("Team");
+        team->transform()->SetPosition({random(-300.f, 300.f), random(-5.f, 5.f), random(-300.f, 300.f)});
+        team->transform()->SetRotation(turn());
+        team->transform()->SetLocalScale(scale());
+        const bool underTeam = k % 4 != 0;
+        engine::GameObject* figure = scene().CreateGameObject("Figure", underTeam ? team->transform() : nullptr);
+        figure->transform()->SetLocalPosition({random(-100.f, 100.f), random(-2.f, 2.f), random(-100.f, 100.f)});
+        figure->transform()->SetLocalRotation(turn());
+        figure->transform()->SetLocalScale(scale());
+        engine::GameObject* hand = scene().CreateGameObject("Hand", figure->transform());
+        hand->transform()->SetLocalPosition({random(-2.f, 2.f), random(-2.f, 2.f), random(-2.f, 2.f)});
+        const engine::Vector3 handAt = hand->transform()->position();
+        for (float more : beyond) {
+            const float reach = random(0.f, 5.f);
+            const engine::Vector3 towards = engine::Math::Normalized(engine::Vector3(random(-1.f, 1.f), random(-1.f, 1.f), random(-1.f, 1.f)));
+            const engine::Vector3 target = handAt + towards * (reach + more);
+            const bool within = engine::Math::Distance(hand->transform()->position(), target) < reach;
+            const bool clear = FielderRole::HandClearlyBeyond(*hand->transform(), *figure->transform(), target, reach);
+            ++checked;
+            skipped += clear;
+            ASSERT_FALSE(clear && within) << "case " << k << ", " << more << " beyond a reach of " << reach;
+        }
+        // Deeper hands and deeper figures are not judged.
+        engine::GameObject* wrist = scene().CreateGameObject("Wrist", hand->transform());
+        EXPECT_FALSE(FielderRole::HandClearlyBeyond(*wrist->transform(), *figure->transform(), handAt + engine::Vector3(900.f), 1.f));
+        engine::Object::DestroyImmediate(team);
+        if (!underTeam) engine::Object::DestroyImmediate(figure);
+    }
+    // Far targets do take the short way.
+    EXPECT_GT(skipped, checked / 10);
+    engine::GameObject* top = scene().CreateGameObject("Top");
+    engine::GameObject* team = scene().CreateGameObject("Team", top->transform());
+    engine::GameObject* figure = scene().CreateGameObject("Figure", team->transform());
+    engine::GameObject* hand = scene().CreateGameObject("Hand", figure->transform());
+    EXPECT_FALSE(FielderRole::HandClearlyBeyond(*hand->transform(), *figure->transform(), engine::Vector3(900.f), 1.f));
 }
 
 TEST_F(FielderTest, EachStateCatchesWithinItsOwnReach) {

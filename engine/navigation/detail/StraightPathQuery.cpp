@@ -2,6 +2,8 @@
 
 #include <DetourCommon.h>
 
+#include <algorithm>
+
 namespace engine::detail {
 
 namespace {
@@ -33,17 +35,19 @@ StraightPathQuery::StraightPathQuery(const dtNavMesh& mesh, const dtNavMeshQuery
         if (!t || !t->header) continue;
         ++tiles;
         if (t->header->offMeshConCount != 0) return;
+        tile_ = t;
+        tileIndex_ = static_cast<unsigned int>(i);
+        polyCount_ = static_cast<unsigned int>(std::max(t->header->polyCount, 0));
     }
     usable_ = tiles == 1;
 }
 
 dtStatus StraightPathQuery::ClampToBoundary(dtPolyRef ref, const float* pos, float* closest) const {
-    const dtMeshTile* tile = nullptr;
-    const dtPoly* poly = nullptr;
-    if (dtStatusFailed(mesh_.getTileAndPolyByRef(ref, &tile, &poly))) return DT_FAILURE | DT_INVALID_PARAM;
+    const dtPoly* poly = PolyOf(ref);
+    if (!poly) return DT_FAILURE | DT_INVALID_PARAM;
     float verts[DT_VERTS_PER_POLYGON * 3];
     const int nv = poly->vertCount;
-    for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+    for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile_->verts[poly->verts[i] * 3]);
     // The same inside test Detour's edge measuring makes.
     if (dtPointInPolygon(pos, verts, nv)) {
         dtVcopy(closest, pos);
@@ -54,12 +58,11 @@ dtStatus StraightPathQuery::ClampToBoundary(dtPolyRef ref, const float* pos, flo
 
 dtStatus StraightPathQuery::PortalPoints(dtPolyRef from, dtPolyRef to, float* left, float* right,
                                          unsigned char* toType) const {
-    const dtMeshTile* fromTile = nullptr;
-    const dtPoly* fromPoly = nullptr;
-    if (dtStatusFailed(mesh_.getTileAndPolyByRef(from, &fromTile, &fromPoly))) return DT_FAILURE | DT_INVALID_PARAM;
-    const dtMeshTile* toTile = nullptr;
-    const dtPoly* toPoly = nullptr;
-    if (dtStatusFailed(mesh_.getTileAndPolyByRef(to, &toTile, &toPoly))) return DT_FAILURE | DT_INVALID_PARAM;
+    const dtPoly* fromPoly = PolyOf(from);
+    if (!fromPoly) return DT_FAILURE | DT_INVALID_PARAM;
+    const dtPoly* toPoly = PolyOf(to);
+    if (!toPoly) return DT_FAILURE | DT_INVALID_PARAM;
+    const dtMeshTile* fromTile = tile_;
     *toType = toPoly->getType();
     const dtLink* link = nullptr;
     for (unsigned int i = fromPoly->firstLink; i != DT_NULL_LINK; i = fromTile->links[i].next)

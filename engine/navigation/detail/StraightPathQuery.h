@@ -21,12 +21,22 @@ public:
                   int maxStraightPath, bool startInside = false, bool endInside = false) const;
 
 private:
+    // getTileAndPolyByRef on the one tile by Detour's own decoding, without the call: null
+    // wherever that fails.
+    const dtPoly* PolyOf(dtPolyRef ref) const {
+        unsigned int salt, it, ip;
+        mesh_.decodePolyId(ref, salt, it, ip);
+        return ref && tile_ && it == tileIndex_ && salt == tile_->salt && ip < polyCount_ ? &tile_->polys[ip] : nullptr;
+    }
     dtStatus ClampToBoundary(dtPolyRef ref, const float* pos, float* closest) const;
     dtStatus PortalPoints(dtPolyRef from, dtPolyRef to, float* left, float* right, unsigned char* toType) const;
 
     const dtNavMesh& mesh_;
     const dtNavMeshQuery& query_;
     bool usable_ = false;
+    const dtMeshTile* tile_ = nullptr;  // the only tile, when usable
+    unsigned int tileIndex_ = 0;
+    unsigned int polyCount_ = 0;
 };
 
 }  // namespace engine::detail

@@ -44,6 +44,14 @@ TEST(StraightPathQuery, CornersAsDetoursOwn) {
     dtQueryFilter filter;
     filter.setIncludeFlags(1);
 
+    const dtNavMesh& mesh = *m.mesh;
+    const dtPolyRef base = mesh.getPolyRefBase(mesh.getTile(0));
+    const dtPolyRef polyCount = static_cast<dtPolyRef>(mesh.getTile(0)->header->polyCount);
+    // Indices past the last polygon that still fit the reference's polygon bits.
+    dtPolyRef unused = 1;
+    while (unused < polyCount) unused *= 2;
+    unused -= polyCount;
+    ASSERT_GT(unused, 0u) << polyCount << " polygons leave no index unused";
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> x(-32, 32), z(-27, 27), unit(0, 1);
     const float ext[3] = {2, 50, 2};
@@ -60,7 +68,8 @@ TEST(StraightPathQuery, CornersAsDetoursOwn) {
         m.query->findPath(from, to, s, e, &filter, path, &polys, kMaxPolys);
         if (polys == 0) continue;
         // As the engine asks (projected ends), then with ends off their polygons, then with a
-        // polygon in the path that is no neighbour, then into a short buffer.
+        // polygon in the path that is no neighbour, or no polygon (another tile's salt, an index
+        // past the last, in the middle or first), then into a short buffer.
         const int mode = n % 4;
         const float* start = s;
         const float* end = e;
@@ -69,7 +78,11 @@ TEST(StraightPathQuery, CornersAsDetoursOwn) {
             end = b;
             offStart += 1;
         }
-        if (mode == 2 && polys > 2) path[polys / 2] = path[0];
+        if (mode == 2 && polys > 2) {
+            const dtPolyRef none[4] = {path[0], path[1] ^ 0x40000000u, base + polyCount + (n / 4) % unused,
+                                       base + polyCount + (n / 16) % unused};
+            path[(n / 4) % 4 == 3 ? 0 : polys / 2] = none[(n / 4) % 4];
+        }
         const int room = mode == 3 ? 1 + n % 4 : kMaxCorners;
         // The engine says which projected end is over its own polygon (closestPointOnPoly's word).
         bool startInside = false, endInside = false;
@@ -113,7 +126,8 @@ TEST(StraightPathQuery, FailsAsDetourOnBadInput) {
         dtPolyRef ref;
         int room;
     } cases[] = {{"no polygon", at, 0, 4}, {"start not finite", nan, first, 4},
-                 {"polygon that is not there", at, first + 12345, 4}, {"no room", at, first, 0}};
+                 {"polygon that is not there", at, first + 12345, 4}, {"another tile's salt", at, first ^ 0x40000000u, 4},
+                 {"no room", at, first, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Corners want, got;

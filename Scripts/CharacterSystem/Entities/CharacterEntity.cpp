@@ -261,25 +261,30 @@ void CharacterEntity::Say(const char (&what)[N], std::string_view state) {
 
 void CharacterEntity::ChangeMovementYAnimation(float movementY) { PickMovementAnimation(movementY); }
 
+// Out of line: the sprite turns on few frames, and the whole scale is read only then (nothing
+// else writes it during the update).
+void CharacterEntity::SetFacingScale(engine::Transform& t, float x) {
+    engine::Vector3 scale = t.localScale();
+    scale.x = x;
+    t.SetLocalScale(scale);
+}
+
 // Inline in Update, as is the debug read-out: both run for every figure every frame.
 [[gnu::always_inline]] inline void CharacterEntity::UpdateMovementAnimation() {
     if (_isAnimationLocked) return;
     engine::Transform* t = transform();
-    engine::Vector3 scale = t->localScale();
+    const float scaleX = t->localScale().x;
     engine::PathAgent* agent = pathAgent.get();
     // Turning the sprite changes the scale only, never where the agent stands or how it moves, so
     // the path read here holds for the whole update.
     const engine::PathFollower* path = agent ? &agent->path() : nullptr;
     const engine::Vector3 velocity = path ? path->velocity() : engine::Vector3(0.f);
-    float x = scale.x;
+    float x = scaleX;
     if (roleIsBatter_)
-        x = std::fabs(scale.x);
+        x = std::fabs(scaleX);
     else if (agent)
-        x = FacingXScale(scale.x, velocity);
-    if (x != scale.x) {
-        scale.x = x;
-        t->SetLocalScale(scale);
-    }
+        x = FacingXScale(scaleX, velocity);
+    if (x != scaleX) SetFacingScale(*t, x);
     // MovementYFor, with the path's length measured only when the rule looks at it.
     float movementY = 0.f;
     if (path && path->hasPath() && !agent->isStopped()) movementY = RunningDirection(path->remainingDistance(), velocity);
@@ -318,10 +323,14 @@ void CharacterEntity::UpdatePlayerIndicator() {
     pathPending = path.pathPending();
     steeringTargetDebug = path.steeringTarget();
     remainingDistance = path.remainingDistance();
+    // By its parts: copied whole, the velocity goes through the stack on its way to the fields.
     const engine::Vector3 v = path.velocity();
-    currentVelocityMagnitude = engine::Math::Magnitude(v);
-    currentVelocityVector = v;
-    velocityY = v.y;
+    const float vx = v.x, vy = v.y, vz = v.z;
+    currentVelocityMagnitude = engine::Math::Magnitude(engine::Vector3(vx, vy, vz));
+    currentVelocityVector.x = vx;
+    currentVelocityVector.y = vy;
+    currentVelocityVector.z = vz;
+    velocityY = vy;
 }
 
 // The frame hook, kept after the two routines it takes inline.

@@ -111,6 +111,7 @@ private:
 
     void UpdatePlayerIndicator();
     void UpdateMovementAnimation();
+    [[gnu::noinline]] static void SetFacingScale(engine::Transform& t, float x);
     void UpdateDebugInfo();
     void PickMovementAnimation(float movementY);  // ChangeMovementYAnimation
     void SwitchMovementAnimation(engine::Animator& anim, std::string_view state);

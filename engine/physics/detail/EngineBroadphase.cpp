@@ -3,6 +3,9 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine::detail {
 namespace {
@@ -16,6 +19,59 @@ struct HandOn : btDbvt::ICollide {
     void Process(const btDbvtNode* leaf) override { callback.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
 };
 
+// The ray as the leaf test reads it.
+struct Ray {
+    const btVector3& from;
+    const btVector3& inverse;
+    unsigned* signs;
+    btScalar lambdaMax;
+    const btVector3& aabbMin;
+    const btVector3& aabbMax;
+#if defined(__SSE2__)
+    __m128 from4, inverse4, flip, lambda4, min4, max4;
+#endif
+    Ray(const btVector3& f, btBroadphaseRayCallback& c, btScalar lambda, const btVector3& lo, const btVector3& hi)
+        : from(f), inverse(c.m_rayDirectionInverse), signs(c.m_signs), lambdaMax(lambda), aabbMin(lo), aabbMax(hi) {
+#if defined(__SSE2__)
+        from4 = _mm_loadu_ps(f.m_floats);
+        inverse4 = _mm_loadu_ps(c.m_rayDirectionInverse.m_floats);
+        flip = _mm_castsi128_ps(_mm_set_epi32(0, c.m_signs[2] ? -1 : 0, c.m_signs[1] ? -1 : 0, c.m_signs[0] ? -1 : 0));
+        lambda4 = _mm_set1_ps(lambda);
+        min4 = _mm_loadu_ps(lo.m_floats);
+        max4 = _mm_loadu_ps(hi.m_floats);
+#endif
+    }
+};
+
+enum class Meets { No, Yes, Doubt };
+
+// Bullet's ray-box test of a leaf's box grown by the swept box. A NaN would make it pass where a
+// node above fails, so it is a doubt.
+Meets LeafMeets(const Ray& ray, const btDbvtNode* leaf) {
+#if defined(__SSE2__)
+    // The same float operations lane by lane; with no NaN, Bullet's chain of slab tests passes
+    // exactly when every near end is at most every other axis's far end, every near end is before
+    // the reach and every far end after the start.
+    const __m128 b0 = _mm_sub_ps(_mm_loadu_ps(leaf->volume.Mins().m_floats), ray.max4);
+    const __m128 b1 = _mm_sub_ps(_mm_loadu_ps(leaf->volume.Maxs().m_floats), ray.min4);
+    if (_mm_movemask_ps(_mm_or_ps(_mm_cmpunord_ps(b0, b0), _mm_cmpunord_ps(b1, b1))) & 7) return Meets::Doubt;
+    const __m128 lo = _mm_or_ps(_mm_and_ps(ray.flip, b1), _mm_andnot_ps(ray.flip, b0));
+    const __m128 hi = _mm_or_ps(_mm_and_ps(ray.flip, b0), _mm_andnot_ps(ray.flip, b1));
+    const __m128 t0 = _mm_mul_ps(_mm_sub_ps(lo, ray.from4), ray.inverse4);
+    const __m128 t1 = _mm_mul_ps(_mm_sub_ps(hi, ray.from4), ray.inverse4);
+    const __m128 t1yzx = _mm_shuffle_ps(t1, t1, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 t1zxy = _mm_shuffle_ps(t1, t1, _MM_SHUFFLE(3, 1, 0, 2));
+    const __m128 crossed = _mm_and_ps(_mm_cmple_ps(t0, t1yzx), _mm_cmple_ps(t0, t1zxy));
+    const __m128 reached = _mm_and_ps(_mm_cmplt_ps(t0, ray.lambda4), _mm_cmpgt_ps(t1, _mm_setzero_ps()));
+    return (_mm_movemask_ps(_mm_and_ps(crossed, reached)) & 7) == 7 ? Meets::Yes : Meets::No;
+#else
+    const btVector3 bounds[2] = {leaf->volume.Mins() - ray.aabbMax, leaf->volume.Maxs() - ray.aabbMin};
+    if (std::isnan(bounds[0].x() + bounds[0].y() + bounds[0].z() + bounds[1].x() + bounds[1].y() + bounds[1].z())) return Meets::Doubt;
+    btScalar tmin = 1.f;
+    return btRayAabb2(ray.from, ray.inverse, ray.signs, bounds, tmin, 0.f, ray.lambdaMax) ? Meets::Yes : Meets::No;
+#endif
+}
+
 }  // namespace
 
 void EngineBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
@@ -26,6 +82,7 @@ void EngineBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
         const btDbvtNode* const root = set.m_root;
         if (!root) continue;
         const btScalar lambdaMax = rayCallback.m_lambda_max;
+        const Ray ray(rayFrom, rayCallback, lambdaMax, aabbMin, aabbMax);
         // The leaves the ray meets, found before any is handed on, so a doubt on the way can still
         // hand the whole set to Bullet's walk.
         const btDbvtNode* hits[kRoom];
@@ -46,16 +103,12 @@ void EngineBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
                     stack[depth++] = node->childs[1];
                     continue;
                 }
-                const btVector3 bounds[2] = {node->volume.Mins() - aabbMax, node->volume.Maxs() - aabbMin};
-                // A NaN would make the test pass where a node above it fails.
-                if (std::isnan(bounds[0].x() + bounds[0].y() + bounds[0].z() + bounds[1].x() + bounds[1].y() + bounds[1].z()) ||
-                    hitCount == kRoom) {
+                const Meets meets = LeafMeets(ray, node);
+                if (meets == Meets::Doubt || hitCount == kRoom) {
                     plain = false;
                     break;
                 }
-                btScalar tmin = 1.f;
-                if (btRayAabb2(rayFrom, rayCallback.m_rayDirectionInverse, rayCallback.m_signs, bounds, tmin, 0.f, lambdaMax))
-                    hits[hitCount++] = node;
+                if (meets == Meets::Yes) hits[hitCount++] = node;
             } while (depth);
         }
         if (!plain) {

@@ -124,4 +124,53 @@ TEST(RayWalkTest, LeavesHandedOnMatchBulletsOwnWalkThroughStirredTrees) {
     EXPECT_GT(rays, 0);
 }
 
+// Rays that meet a box's edge, corner or face exactly, start on its far face or end on its near
+// one: the test's ties must fall the way Bullet's fall.
+TEST(RayWalkTest, RaysThatGrazeBoxesMatchBulletsOwnWalk) {
+    Side bullet(false), engine(true);
+    const btVector3 corners[][2] = {
+        {btVector3(0, 0, 0), btVector3(1, 1, 1)},
+        {btVector3(2, 0, 0), btVector3(3, 1, 1)},
+        {btVector3(0, 2, 0), btVector3(1, 3, 1)},
+        {btVector3(-3, -1, -1), btVector3(-2, 0, 0)},
+    };
+    for (const auto& c : corners)
+        for (Side* s : {&bullet, &engine})
+            s->proxies.push_back(s->broadphase->createProxy(c[0], c[1], BOX_SHAPE_PROXYTYPE, nullptr, 1, -1, &s->dispatcher));
+    const struct {
+        const char* name;
+        btVector3 from, to;
+        btScalar reach;
+    } rays[] = {
+        {"through the middle", btVector3(-1, 0.5f, 0.5f), btVector3(4, 0.5f, 0.5f), 0},
+        {"along an edge", btVector3(-1, 1, 1), btVector3(4, 1, 1), 0},
+        // Entering on one axis just as leaving on another, for each pair of axes both ways.
+        {"entering x as leaving y", btVector3(-1, 0, 0.5f), btVector3(1, 2, 0.5f), 0},
+        {"entering y as leaving x", btVector3(0, -1, 0.5f), btVector3(2, 1, 0.5f), 0},
+        {"entering x as leaving z", btVector3(-1, 0.5f, 0), btVector3(1, 0.5f, 2), 0},
+        {"entering z as leaving x", btVector3(0, 0.5f, -1), btVector3(2, 0.5f, 1), 0},
+        {"entering y as leaving z", btVector3(0.5f, -1, 0), btVector3(0.5f, 1, 2), 0},
+        {"entering z as leaving y", btVector3(0.5f, 0, -1), btVector3(0.5f, 2, 1), 0},
+        {"through two corners", btVector3(-1, -1, -1), btVector3(4, 4, 4), 0},
+        {"diagonal between boxes", btVector3(1, 1, 0.5f), btVector3(2, 2, 0.5f), 0},
+        {"ending on a near face", btVector3(-1, 0.5f, 0.5f), btVector3(0, 0.5f, 0.5f), 0},
+        {"starting on a far face", btVector3(1, 0.5f, 0.5f), btVector3(1.5f, 0.5f, 0.5f), 0},
+        {"in the plane of a face", btVector3(-1, 1, 0.5f), btVector3(4, 1, 0.5f), 0},
+        {"grown box touched", btVector3(-1, 1.25f, 0.5f), btVector3(4, 1.25f, 0.5f), 0.25f},
+        {"backwards through all", btVector3(4, 0.5f, 0.5f), btVector3(-4, 0.5f, 0.5f), 0.1f},
+        {"straight down", btVector3(0.5f, 4, 0.5f), btVector3(0.5f, -4, 0.5f), 0},
+        {"a point", btVector3(0.5f, 0.5f, 0.5f), btVector3(0.5f, 0.5f, 0.5f), 0},
+    };
+    int met = 0;
+    for (const auto& r : rays) {
+        const btVector3 reach(r.reach, r.reach, r.reach);
+        Recorder expected(r.from, r.to, -1), got(r.from, r.to, -1);
+        bullet.broadphase->rayTest(r.from, r.to, expected, -reach, reach);
+        engine.broadphase->rayTest(r.from, r.to, got, -reach, reach);
+        EXPECT_EQ(got.seen, expected.seen) << r.name;
+        met += expected.count;
+    }
+    EXPECT_GE(met, 8);
+}
+
 }  // namespace

@@ -564,6 +564,13 @@ TEST_F(CharacterEntityTest, AFigureWithoutRoleAndControllerOnlyKeepsItsReadOutsA
     EXPECT_TRUE(readOutHasPath);
     EXPECT_FLOAT_EQ(readOutSpeed, engine::Math::Magnitude(seenByTheFigure));
     EXPECT_GT(readOutSpeed, 0.f);
+    // The vector and its height are the agent's, to the bit, and so is the speed.
+    const engine::Json written = t->FindField("currentVelocityVector")->write(*f.entity);
+    const engine::Vector3 vector(written[0].get<float>(), written[1].get<float>(), written[2].get<float>());
+    const float height = t->FindField("velocityY")->write(*f.entity).get<float>();
+    EXPECT_TRUE(engine::Math::SameBits(vector, seenByTheFigure)) << engine::ToString(vector);
+    EXPECT_TRUE(engine::Math::SameBits(height, seenByTheFigure.y));
+    EXPECT_TRUE(engine::Math::SameBits(readOutSpeed, engine::Math::Magnitude(seenByTheFigure)));
 }
 
 }  // namespace

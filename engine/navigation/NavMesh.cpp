@@ -290,7 +290,8 @@ void NavMesh::Answer(const glm::vec3& p, const glm::vec3& extents, const std::ui
         if (!insideTried && grid_->FindInside(*filter_, &p.x, &found, &point.x))
             byGrid = over = cell = true;
         else
-            byGrid = grid_->FindOutside(*query_, *filter_, &p.x, &found, &point.x, &over);
+            byGrid = grid_->FindBetween(*query_, *filter_, &p.x, &found, &point.x, &over) ||
+                     grid_->FindOutside(*query_, *filter_, &p.x, &found, &point.x, &over);
     }
     if (byGrid) {
         ok = found != 0;

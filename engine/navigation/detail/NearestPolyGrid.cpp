@@ -34,6 +34,9 @@ constexpr float kCellWiden = 0.005f;
 constexpr std::uint64_t kNotWorkedOut = 0, kNoPolygon = ~std::uint64_t{0};
 // The most detail triangles a cell's run holds after its first.
 constexpr int kMaxMoreTriangles = 15;
+// Cell flag: the cell lies across two polygons (low 16 bits the first in tree order, plus one,
+// the next 16 the second), off every other by a margin. kNoPolygon has it too.
+constexpr std::uint64_t kTwoPolygons = std::uint64_t{1} << 62;
 // Cell flag: every other polygon Detour's box can reach from the cell has its top more than
 // climb height (and a margin) below the triangle's lowest corner.
 constexpr std::uint32_t kClearAbove = 0x8000;
@@ -278,10 +281,42 @@ std::uint64_t NearestPolyGrid::WorkOutCell(std::size_t cell) const {
     const float z0 = fineOrigin_[1] + static_cast<float>(cz) * fineCell_ - kCellWiden;
     const float z1 = fineOrigin_[1] + static_cast<float>(cz + 1) * fineCell_ + kCellWiden;
     const Square square{{x0, x1, x1, x0}, {z0, z0, z1, z1}};
+    const float* tbmin = h.bmin;
+    const float* tbmax = h.bmax;
+    const float qfac = h.bvQuantFactor;
+    auto qmin = [&](float c, int axis) {
+        const float lo = c - extents_[axis];
+        return static_cast<int>(static_cast<unsigned short>(qfac * (dtClamp(lo, tbmin[axis], tbmax[axis]) - tbmin[axis])) & 0xfffe);
+    };
+    auto qmax = [&](float c, int axis) {
+        const float hi = c + extents_[axis];
+        return static_cast<int>(static_cast<unsigned short>(qfac * (dtClamp(hi, tbmin[axis], tbmax[axis]) - tbmin[axis]) + 1) | 1);
+    };
+    // Detour's query box holds a polygon's leaf for every point of the cell between the heights
+    // (plus a margin for the height's rounding). Each bound below only grows with the point, so
+    // the cell's extremes decide.
+    auto leafReached = [&](int poly, float yLo, float yHi) {
+        const dtBVNode& leaf = tile_->bvTree[polyLeaf_[poly]];
+        const float lo[3] = {x0, yLo, z0}, hi[3] = {x1, yHi, z1};
+        for (int axis = 0; axis < 3; ++axis)
+            if (qmin(hi[axis], axis) > leaf.bmax[axis] || qmax(lo[axis], axis) < leaf.bmin[axis]) return false;
+        return true;
+    };
+    auto tileMin = [&](float c, int axis) {
+        const float lo = c - extents_[axis];
+        return static_cast<int>(std::floor((lo - tileOrigin_[axis == 0 ? 0 : 1]) / tileSize_[axis == 0 ? 0 : 1]));
+    };
+    auto tileMax = [&](float c, int axis) {
+        const float hi = c + extents_[axis];
+        return static_cast<int>(std::floor((hi - tileOrigin_[axis == 0 ? 0 : 1]) / tileSize_[axis == 0 ? 0 : 1]));
+    };
+    const bool tileReached = !(tileMin(x1, 0) > h.x || tileMax(x0, 0) < h.x || tileMin(z1, 2) > h.y || tileMax(z0, 2) < h.y);
 
     // The one polygon the cell is inside of; any other must be off it by a margin, or too far
-    // for its bounds to hold a point of it.
+    // for its bounds to hold a point of it. Or, with none inside, the two it lies across.
     int inside = -1;
+    int across[2] = {-1, -1};
+    int acrossCount = 0;
     for (int i = 0; i < h.polyCount; ++i) {
         const dtPoly& poly = tile_->polys[i];
         if (!BoundsMeet(&polyBounds_[static_cast<std::size_t>(i) * 4], kNearSlack, x0, x1, z0, z1)) continue;
@@ -290,9 +325,29 @@ std::uint64_t NearestPolyGrid::WorkOutCell(std::size_t cell) const {
             inside = i;
             continue;
         }
-        if (!SquareOutside(polyLines_[i], square)) return kNoPolygon;
+        if (SquareOutside(polyLines_[i], square)) continue;
+        if (!usable || acrossCount == 2) return kNoPolygon;
+        across[acrossCount++] = i;
     }
-    if (inside < 0) return kNoPolygon;
+    if (inside >= 0 && acrossCount > 0) return kNoPolygon;
+    if (inside < 0) {
+        if (acrossCount != 2 || !tileReached) return kNoPolygon;
+        // A point at distance 0 from one of them is over it within climb height, or on its edge:
+        // between the two polygons' lowest and highest corners, climb height and a margin.
+        float low = INFINITY, high = -INFINITY;
+        for (int k = 0; k < 2; ++k) {
+            const int i = across[k];
+            const dtPoly& poly = tile_->polys[i];
+            for (int v = 0; v < poly.vertCount; ++v) low = std::min(low, tile_->verts[poly.verts[v] * 3 + 1]);
+            const dtPolyDetail& pd = tile_->detailMeshes[i];
+            for (int v = 0; v < pd.vertCount; ++v) low = std::min(low, tile_->detailVerts[(pd.vertBase + v) * 3 + 1]);
+            high = std::max(high, polyTop_[i]);
+        }
+        const float yLo = low - h.walkableClimb - 0.01f, yHi = high + h.walkableClimb + 0.01f;
+        if (!leafReached(across[0], yLo, yHi) || !leafReached(across[1], yLo, yHi)) return kNoPolygon;
+        if (polyLeaf_[across[0]] > polyLeaf_[across[1]]) std::swap(across[0], across[1]);
+        return kTwoPolygons | (static_cast<std::uint64_t>(across[1]) + 1) << 16 | (static_cast<std::uint64_t>(across[0]) + 1);
+    }
 
     // The detail triangles the height can come from: Detour takes the first whose test passes.
     // Those whose bounds cannot hold a point of the cell, or which are outside it by a margin,
@@ -309,41 +364,16 @@ std::uint64_t NearestPolyGrid::WorkOutCell(std::size_t cell) const {
     }
     if (first < 0 || last - first > kMaxMoreTriangles) return kNoPolygon;
 
-    // Detour's query box holds the polygon's leaf and tile for every point of the cell within
-    // climb height of the triangles (plus a margin for the height's rounding). Each bound below
-    // only grows with the point, so the cell's extremes decide.
+    // The box holds the polygon's leaf and the tile for every point within climb height of the
+    // triangles.
     float triLow = INFINITY, triHigh = -INFINITY;
     for (int j = first; j <= last; ++j) {
         const float* v = &triVerts_[static_cast<std::size_t>(j) * 9];
         triLow = std::min({triLow, v[1], v[4], v[7]});
         triHigh = std::max({triHigh, v[1], v[4], v[7]});
     }
-    const float yLo = triLow - h.walkableClimb - 0.01f;
-    const float yHi = triHigh + h.walkableClimb + 0.01f;
-    const float* tbmin = h.bmin;
-    const float* tbmax = h.bmax;
-    const float qfac = h.bvQuantFactor;
-    auto qmin = [&](float c, int axis) {
-        const float lo = c - extents_[axis];
-        return static_cast<int>(static_cast<unsigned short>(qfac * (dtClamp(lo, tbmin[axis], tbmax[axis]) - tbmin[axis])) & 0xfffe);
-    };
-    auto qmax = [&](float c, int axis) {
-        const float hi = c + extents_[axis];
-        return static_cast<int>(static_cast<unsigned short>(qfac * (dtClamp(hi, tbmin[axis], tbmax[axis]) - tbmin[axis]) + 1) | 1);
-    };
-    const dtBVNode& leaf = tile_->bvTree[polyLeaf_[inside]];
-    const float lo[3] = {x0, yLo, z0}, hi[3] = {x1, yHi, z1};
-    for (int axis = 0; axis < 3; ++axis)
-        if (qmin(hi[axis], axis) > leaf.bmax[axis] || qmax(lo[axis], axis) < leaf.bmin[axis]) return kNoPolygon;
-    auto tileMin = [&](float c, int axis) {
-        const float lo = c - extents_[axis];
-        return static_cast<int>(std::floor((lo - tileOrigin_[axis == 0 ? 0 : 1]) / tileSize_[axis == 0 ? 0 : 1]));
-    };
-    auto tileMax = [&](float c, int axis) {
-        const float hi = c + extents_[axis];
-        return static_cast<int>(std::floor((hi - tileOrigin_[axis == 0 ? 0 : 1]) / tileSize_[axis == 0 ? 0 : 1]));
-    };
-    if (tileMin(x1, 0) > h.x || tileMax(x0, 0) < h.x || tileMin(z1, 2) > h.y || tileMax(z0, 2) < h.y) return kNoPolygon;
+    if (!leafReached(inside, triLow - h.walkableClimb - 0.01f, triHigh + h.walkableClimb + 0.01f) || !tileReached)
+        return kNoPolygon;
 
     // Over the polygon and higher than climb height, its distance is the height above climb
     // height, squared; any other polygon is off the point (or not in the box), so its distance
@@ -373,7 +403,7 @@ bool NearestPolyGrid::Inside(const dtQueryFilter& filter, const float* center, d
     const std::size_t cell = static_cast<std::size_t>(fz) * fineColumns_ + static_cast<std::size_t>(fx);
     std::uint64_t e = interior_[cell];
     if (e == kNotWorkedOut) e = interior_[cell] = WorkOutCell(cell);
-    if (e == kNoPolygon) return false;
+    if (e & kTwoPolygons) return false;  // kNoPolygon too
     const int poly = static_cast<int>((e >> 16) & 0xffff) - 1;
     const dtPoly& p = tile_->polys[poly];
     if ((p.flags & filter.getIncludeFlags()) == 0 || (p.flags & filter.getExcludeFlags()) != 0) return false;
@@ -420,7 +450,43 @@ bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& fil
         *overPoly = true;
         return true;
     }
+    if (FindBetween(query, filter, center, ref, nearest, overPoly)) return true;
     return FindOutside(query, filter, center, ref, nearest, overPoly);
+}
+
+bool NearestPolyGrid::FindBetween(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center,
+                                  dtPolyRef* ref, float* nearest, bool* overPoly) const {
+    if (!tile_ || interior_.empty() || !dtVisfinite(center)) return false;
+    const float fx = (center[0] - fineOrigin_[0]) * fineScale_;
+    const float fz = (center[2] - fineOrigin_[1]) * fineScale_;
+    if (!(fx >= 0.0f && fx < static_cast<float>(fineColumns_) && fz >= 0.0f && fz < static_cast<float>(fineRows_)))
+        return false;
+    const std::size_t cell = static_cast<std::size_t>(fz) * fineColumns_ + static_cast<std::size_t>(fx);
+    std::uint64_t e = interior_[cell];
+    if (e == kNotWorkedOut) e = interior_[cell] = WorkOutCell(cell);
+    if (e == kNoPolygon || !(e & kTwoPolygons)) return false;
+    // FindOutside's steps over the only two polygons that can be at distance 0, in tree order.
+    const NearestPolyQuery rule(query, center);
+    const unsigned short include = filter.getIncludeFlags(), exclude = filter.getExcludeFlags();
+    for (int k = 0; k < 2; ++k) {
+        const int poly = static_cast<int>((e >> (16 * k)) & 0xffff) - 1;
+        const dtPoly& p = tile_->polys[poly];
+        if ((p.flags & include) == 0 || (p.flags & exclude) != 0) continue;
+        const float* b = &polyBounds_[static_cast<std::size_t>(poly) * 4];
+        if (!(center[0] >= b[0] - kNearSlack && center[0] <= b[2] + kNearSlack && center[2] >= b[1] - kNearSlack &&
+              center[2] <= b[3] + kNearSlack))
+            continue;
+        const dtPolyRef polyRef = base_ | static_cast<dtPolyRef>(poly);
+        float closest[3];
+        bool over = false;
+        if (Measure(rule, poly, polyRef, center, closest, &over) == 0.0f) {
+            *ref = polyRef;
+            std::memcpy(nearest, closest, sizeof closest);
+            *overPoly = over;
+            return true;
+        }
+    }
+    return false;  // neither at 0: every candidate is measured
 }
 
 bool NearestPolyGrid::FindOutside(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center,

@@ -26,10 +26,17 @@ public:
 
     // False when the grid cannot answer for this point (off the grid, not finite): ask Detour.
     // Else *ref is the polygon (0: none) and nearest its nearest point, bit for bit Detour's;
-    // *overPoly as closestPointOnPoly says it for that polygon. FindInside first, then FindOutside.
+    // *overPoly as closestPointOnPoly says it for that polygon. FindInside first, then FindBetween,
+    // then FindOutside.
     bool Find(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center, dtPolyRef* ref,
               float* nearest, bool* overPoly) const;
-    // Find for a point FindInside has no answer for (its answer for any other point).
+    // Find's answer for a point whose small cell lies across two polygons (and off every other
+    // by a margin, their leaves and the tile in the box for every point of it that can be at
+    // distance 0): the first of the two in tree order at distance 0, measured as FindOutside
+    // measures. False, touching nothing, when neither is at 0 or the cell is of another kind.
+    bool FindBetween(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center, dtPolyRef* ref,
+                     float* nearest, bool* overPoly) const;
+    // Find for a point FindInside and FindBetween have no answer for (its answer for any other point).
     bool FindOutside(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center, dtPolyRef* ref,
                      float* nearest, bool* overPoly) const;
 
@@ -69,7 +76,7 @@ private:
     static bool SquareOutside(const EdgeLines& e, const Square& s);
     bool Inside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref, float* nearest) const;
     // What a cell of interior_ holds: kNoPolygon, or (triangles after the first) << 32 |
-    // (polygon + 1) << 16 | first detail triangle, and kClearAbove.
+    // (polygon + 1) << 16 | first detail triangle, and kClearAbove; or kTwoPolygons and the two.
     std::uint64_t WorkOutCell(std::size_t cell) const;
     // Detour's closestPointOnPoly by the same steps; a point over a polygon finds its height
     // testing only the detail triangles whose bounds can hold it.

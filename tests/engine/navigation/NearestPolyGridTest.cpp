@@ -125,7 +125,7 @@ void ExpectSameAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
         }
         engine::detail::NearestPolyGrid grid(*m.mesh, ext);
         ASSERT_FALSE(grid.empty());
-        int answered = 0, found = 0;
+        int answered = 0, found = 0, between = 0;
         for (const auto& at : probes) {
             engine::detail::NearestPolyQuery detour(*m.query, at.data());
             ASSERT_FALSE(dtStatusFailed(m.query->queryPolygons(at.data(), ext, &filter, &detour)));
@@ -152,9 +152,23 @@ void ExpectSameAsDetour(const DetourMesh& m, const dtQueryFilter& filter) {
                     ASSERT_EQ(over, detour.overPoly());
                 }
             }
+            // The step for a cell across two polygons, alone: where it answers, Detour's answer.
+            dtPolyRef ref = 0xdead;
+            float nearest[3] = {0, 0, 0};
+            bool over = false;
+            if (grid.FindBetween(*m.query, filter, at.data(), &ref, nearest, &over)) {
+                SCOPED_TRACE("FindBetween");
+                ASSERT_EQ(ref, detour.ref());
+                ASSERT_EQ(std::memcmp(nearest, detour.nearest(), sizeof nearest), 0);
+                ASSERT_EQ(over, detour.overPoly());
+                ++between;
+            }
             if (!byFind) continue;
             ++answered;
             found += detour.ref() != 0;
+        }
+        if (ext[1] >= 0.4f) {
+            EXPECT_GT(between, 300) << "points over cells across two polygons";
         }
         // Only points beyond one box half-size off the tile go back to Detour.
         EXPECT_GT(answered, static_cast<int>(probes.size()) * 8 / 10);

@@ -5,6 +5,14 @@
 
 #include "engine/app/HeadlessRunner.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak check at exit walks the thread-local blocks it saw each thread ask for, and its record
+// of a block of the GL driver (a library loaded at run time) can be garbage: the check then crashes
+// after every test has passed ("Tracer caught signal 11"), about one run in five under ctest. The
+// driver's thread-locals hold nothing of ours, so those blocks are left out of the walk.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 namespace testing_support {
 namespace {
 struct Holder {

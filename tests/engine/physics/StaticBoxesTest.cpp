@@ -14,6 +14,7 @@
 #include "engine/physics/detail/PhysicsBackend.h"
 
 #include "BulletBits.h"
+#include "SideBySide.h"
 
 namespace {
 
@@ -121,17 +122,8 @@ TEST(StaticBoxesTest, BroadphaseAndBallMatchBulletsOwnThroughMovesRemovalsAndRet
          }},
     };
     const btScalar threshold = gContactBreakingThreshold;
-    for (int step = 0; step < 240; ++step) {
-        for (const Event& e : events)
-            if (e.step == step) {
-                SCOPED_TRACE(e.name);
-                e.apply(bullet);
-                e.apply(shortWay);
-            }
-        bullet.world->stepSimulation(1.f / 50.f, 0);
-        shortWay.world->stepSimulation(1.f / 50.f, 0);
-        ASSERT_EQ(Describe(shortWay), Describe(bullet)) << "step " << step;
-    }
+    physics_test::StepSideBySide(bullet, shortWay, events, 240,
+                                 [&](int step) { ASSERT_EQ(Describe(shortWay), Describe(bullet)) << "step " << step; });
     gContactBreakingThreshold = threshold;
     EXPECT_GT(bullet.spare.getOverlappingPairCache()->getNumOverlappingPairs(), 0);
 }

@@ -14,6 +14,7 @@
 #include "engine/physics/detail/PhysicsBackend.h"
 
 #include "BulletBits.h"
+#include "SideBySide.h"
 
 namespace {
 
@@ -146,22 +147,14 @@ TEST(StillWorldTest, ObjectsAndManifoldsMatchBulletsOwnWhileHeldFallingAndHeldAg
     World bullet(false), shortWays(true);
     bool bounced = false;
     int asked = 0;
-    for (int step = 0; step < 150; ++step) {
-        for (const Event& e : events)
-            if (e.step == step) {
-                SCOPED_TRACE(e.name);
-                e.apply(bullet);
-                e.apply(shortWays);
-            }
-        bullet.world->stepSimulation(1.f / 50.f, 0);
-        shortWays.world->stepSimulation(1.f / 50.f, 0);
+    physics_test::StepSideBySide(bullet, shortWays, events, 150, [&](int step) {
         ASSERT_EQ(Describe(shortWays), Describe(bullet)) << "step " << step;
         // The solver is left out only while everything is static or kinematic.
         const bool free = (step >= 20 && step < 110) || (step >= 120 && step < 135);
         ASSERT_EQ(shortWays.solver.groups - asked, free ? 1 : 0) << "step " << step;
         asked = shortWays.solver.groups;
         bounced = bounced || (step > 20 && step < 110 && bullet.ball->getLinearVelocity().y() > 0.5f && bullet.ball->getWorldTransform().getOrigin().y() < 0.2f);
-    }
+    });
     EXPECT_TRUE(bounced) << "the ball did bounce off the ground";
 }
 

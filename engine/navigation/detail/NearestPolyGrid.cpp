@@ -394,15 +394,19 @@ std::uint64_t NearestPolyGrid::WorkOutCell(std::size_t cell) const {
            static_cast<std::uint32_t>(first) | (clear ? kClearAbove : 0);
 }
 
-bool NearestPolyGrid::Inside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref, float* nearest) const {
-    if (interior_.empty()) return false;
+inline std::uint64_t NearestPolyGrid::CellAt(const float* center) const {
+    if (interior_.empty()) return kNoPolygon;
     const float fx = (center[0] - fineOrigin_[0]) * fineScale_;
     const float fz = (center[2] - fineOrigin_[1]) * fineScale_;
     if (!(fx >= 0.0f && fx < static_cast<float>(fineColumns_) && fz >= 0.0f && fz < static_cast<float>(fineRows_)))
-        return false;
+        return kNoPolygon;
     const std::size_t cell = static_cast<std::size_t>(fz) * fineColumns_ + static_cast<std::size_t>(fx);
-    std::uint64_t e = interior_[cell];
-    if (e == kNotWorkedOut) e = interior_[cell] = WorkOutCell(cell);
+    const std::uint64_t e = interior_[cell];
+    return e != kNotWorkedOut ? e : (interior_[cell] = WorkOutCell(cell));
+}
+
+bool NearestPolyGrid::Inside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref, float* nearest) const {
+    const std::uint64_t e = CellAt(center);
     if (e & kTwoPolygons) return false;  // kNoPolygon too
     const int poly = static_cast<int>((e >> 16) & 0xffff) - 1;
     const dtPoly& p = tile_->polys[poly];
@@ -456,14 +460,8 @@ bool NearestPolyGrid::Find(const dtNavMeshQuery& query, const dtQueryFilter& fil
 
 bool NearestPolyGrid::FindBetween(const dtNavMeshQuery& query, const dtQueryFilter& filter, const float* center,
                                   dtPolyRef* ref, float* nearest, bool* overPoly) const {
-    if (!tile_ || interior_.empty() || !dtVisfinite(center)) return false;
-    const float fx = (center[0] - fineOrigin_[0]) * fineScale_;
-    const float fz = (center[2] - fineOrigin_[1]) * fineScale_;
-    if (!(fx >= 0.0f && fx < static_cast<float>(fineColumns_) && fz >= 0.0f && fz < static_cast<float>(fineRows_)))
-        return false;
-    const std::size_t cell = static_cast<std::size_t>(fz) * fineColumns_ + static_cast<std::size_t>(fx);
-    std::uint64_t e = interior_[cell];
-    if (e == kNotWorkedOut) e = interior_[cell] = WorkOutCell(cell);
+    if (!tile_ || !dtVisfinite(center)) return false;
+    const std::uint64_t e = CellAt(center);
     if (e == kNoPolygon || !(e & kTwoPolygons)) return false;
     // FindOutside's steps over the only two polygons that can be at distance 0, in tree order.
     const NearestPolyQuery rule(query, center);

@@ -75,6 +75,8 @@ private:
     // Every corner at least the margin outside one edge of a convex polygon; false for any other.
     static bool SquareOutside(const EdgeLines& e, const Square& s);
     bool Inside(const dtQueryFilter& filter, const float* center, dtPolyRef* ref, float* nearest) const;
+    // The small cell a point falls in, worked out if it was not yet; kNoPolygon off the grid.
+    std::uint64_t CellAt(const float* center) const;
     // What a cell of interior_ holds: kNoPolygon, or (triangles after the first) << 32 |
     // (polygon + 1) << 16 | first detail triangle, and kClearAbove; or kTwoPolygons and the two.
     std::uint64_t WorkOutCell(std::size_t cell) const;

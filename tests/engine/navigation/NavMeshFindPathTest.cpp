@@ -70,6 +70,21 @@ PlainPath PlainDetourPath(const engine::test::DetourMesh& m, const dtQueryFilter
     return out;
 }
 
+// What PathTo gave against the plain answer: on failure nothing written, else the projected
+// point and the corners, bit for bit.
+void ExpectAsPlain(bool found, glm::vec3 projected, const std::vector<glm::vec3>& corners, const PlainPath& want,
+                   const float* onMesh) {
+    ASSERT_EQ(found, want.found);
+    if (!want.found) {
+        ASSERT_EQ(projected, glm::vec3(-999.0f));
+        ASSERT_EQ(corners.size(), 3u);
+        return;
+    }
+    ASSERT_EQ(std::memcmp(&projected.x, onMesh, sizeof(float) * 3), 0);
+    ASSERT_EQ(static_cast<int>(corners.size()), want.count);
+    ASSERT_EQ(std::memcmp(corners.data(), want.points, sizeof(float) * 3 * want.count), 0);
+}
+
 // Pairs across the whole field, and pairs whose ends are close (mostly on one polygon, the way a
 // figure re-paths while running), down to the very same point and points a hair apart, which
 // make a path of one corner.
@@ -136,15 +151,8 @@ TEST_F(NavMeshFindPath, PathToAsProjectingThenFindingThePath) {
         for (int again = 0; again < 2; ++again) {
             std::vector<glm::vec3> corners(3, glm::vec3(-999.0f));
             glm::vec3 projected(-999.0f);
-            ASSERT_EQ(nav->PathTo(start, dest, &projected, &corners), want.found);
-            if (!want.found) {
-                ASSERT_EQ(projected, glm::vec3(-999.0f));
-                ASSERT_EQ(corners.size(), 3u);
-                continue;
-            }
-            ASSERT_EQ(std::memcmp(&projected.x, onMesh, sizeof onMesh), 0);
-            ASSERT_EQ(static_cast<int>(corners.size()), want.count);
-            ASSERT_EQ(std::memcmp(corners.data(), want.points, sizeof(float) * 3 * want.count), 0);
+            const bool ok = nav->PathTo(start, dest, &projected, &corners);
+            ASSERT_NO_FATAL_FAILURE(ExpectAsPlain(ok, projected, corners, want, onMesh));
         }
         found += want.found;
         projectedOnly += projects && !want.found;
@@ -214,15 +222,9 @@ TEST_F(NavMeshFindPath, PathToWithAKeptDestinationAsPlainDetour) {
                                             << ", " << start.z << " to " << dest.x << ", " << dest.y << ", " << dest.z);
             std::vector<glm::vec3> corners(3, glm::vec3(-999.0f));
             glm::vec3 projected(-999.0f);
-            ASSERT_EQ(mesh.PathTo(start, dest, &projected, &corners, &kept), want.found);
-            if (!want.found) {
-                ASSERT_EQ(projected, glm::vec3(-999.0f));
-                ASSERT_EQ(corners.size(), 3u);
-                continue;
-            }
-            ASSERT_EQ(std::memcmp(&projected.x, onMesh, sizeof onMesh), 0);
-            ASSERT_EQ(static_cast<int>(corners.size()), want.count);
-            ASSERT_EQ(std::memcmp(corners.data(), want.points, sizeof(float) * 3 * want.count), 0);
+            const bool ok = mesh.PathTo(start, dest, &projected, &corners, &kept);
+            ASSERT_NO_FATAL_FAILURE(ExpectAsPlain(ok, projected, corners, want, onMesh));
+            if (!want.found) continue;
             found += 1;
             onePolygon += want.onePolygon;
             differ += found > 1 && projected != last;

@@ -191,25 +191,24 @@ TEST_F(PathAgentTest, SpeedAndAccelerationWrittenByNameTakeHoldAtTheNextStep) {
                  {"speed", -0.0f, 0.0f, 0.0f},        {"acceleration", 0.0f, 0.0f, 5.0f},
                  {"acceleration", -3.0f, 0.0f, 5.0f}, {"acceleration", std::nanf(""), 0.0f, 5.0f},
                  {"acceleration", 0.5f, -1.0f, 5.0f}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.field << " " << c.value);
-        ASSERT_TRUE(agent->Warp({-15, 0, 0}));
-        engine::SetFieldByName(*agent, "speed", 5.0f);
-        engine::SetFieldByName(*agent, "acceleration", 20.0f);
-        ASSERT_TRUE(agent->SetDestination({-15, 0, 15}));
-        Frames(30);
-        ASSERT_TRUE(engine::SetFieldByName(*agent, c.field, c.value));
-        ASSERT_TRUE(agent->SetDestination({-15, 0, 15}));
-        EXPECT_NEAR(glm::length(agent->velocity()), c.speedOnRepath, 1e-4f) << "right after the new destination";
-    }
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.field << " " << c.value);
+    auto runAtFive = [&] {
         ASSERT_TRUE(agent->Warp({-15, 0, 0}));
         engine::SetFieldByName(*agent, "speed", 5.0f);
         engine::SetFieldByName(*agent, "acceleration", 20.0f);
         ASSERT_TRUE(agent->SetDestination({-15, 0, 15}));
         Frames(30);
         ASSERT_NEAR(glm::length(agent->velocity()), 5.0f, 1e-4f);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " " << c.value);
+        ASSERT_NO_FATAL_FAILURE(runAtFive());
+        ASSERT_TRUE(engine::SetFieldByName(*agent, c.field, c.value));
+        ASSERT_TRUE(agent->SetDestination({-15, 0, 15}));
+        EXPECT_NEAR(glm::length(agent->velocity()), c.speedOnRepath, 1e-4f) << "right after the new destination";
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " " << c.value);
+        ASSERT_NO_FATAL_FAILURE(runAtFive());
         ASSERT_TRUE(engine::SetFieldByName(*agent, c.field, c.value));
         const Vector3 before = body->position();
         const float braking = std::sqrt(2.0f * c.value * agent->remainingDistance());

@@ -15,7 +15,7 @@ Context* g_current = nullptr;
 
 // The GL driver's libraries, loaded behind our back, stay mapped to the end of the process: the
 // driver is not loaded twice, and the process's leak reports can still name the library of
-// what the driver keeps (scripts/lsan.supp leaves those out).
+// what the driver keeps.
 void PinLoadedLibraries() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void*) {

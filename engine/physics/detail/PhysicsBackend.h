@@ -135,9 +135,11 @@ private:
     // as it matters.
     std::vector<btRigidBody*> rigidBodies_;
     std::uint64_t listChanges_ = 0, rigidBodiesAt_ = ~std::uint64_t{0};
-    // The broadphase as the Bullet type the short way needs, worked out again only when it changes.
+    // The broadphase as the types the short ways need, worked out again only when it changes.
+    EngineBroadphase* CastBroadphase();
     const btBroadphaseInterface* castFrom_ = nullptr;
     btDbvtBroadphase* dbvt_ = nullptr;
+    EngineBroadphase* own_ = nullptr;
 };
 
 // Reaches the private Bullet side of bodies and colliders from the physics sources.

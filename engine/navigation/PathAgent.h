@@ -92,14 +92,15 @@ private:
     void TakeOverPosition() const;
     void RememberPose() const;
 
+    // What every step and every read-out looks at comes first, next to the component's own fields
+    // (the follower keeps its own such fields at its start).
+    mutable std::uint64_t positionVersion_ = 0;
     float speed_ = 3.5f;
     float acceleration_ = 8.0f;
     bool isStopped_ = false;
-
-    NavigationWorld* world_ = nullptr;
     mutable PathFollower follower_;
-    mutable std::uint64_t positionVersion_ = 0;
     mutable Vector3 posePosition_{0.0f};
+    NavigationWorld* world_ = nullptr;
 };
 
 }  // namespace engine

@@ -18,7 +18,8 @@ class NavigationWorld;
 // pending and the remaining distance is up to date at once. The agent writes only its transform's
 // position, in FramePhase::Agents, on scaled time (a time scale of 0 freezes it). Setting the
 // transform's position from outside warps the agent there and drops its path.
-class PathAgent : public Component {
+// Starts on a cache line: the fields a step reads then take two lines.
+class alignas(64) PathAgent : public Component {
 public:
     static void Reflect(TypeBuilder<PathAgent>& t);
 

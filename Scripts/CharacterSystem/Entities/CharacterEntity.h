@@ -16,8 +16,9 @@ namespace Tarrowind::CharacterSystem::Entities {
 // One player figure: a sprite on a path agent, animated by state name. It holds one role (what it
 // does) and one controller (who decides), changes them in a fixed order, ticks both every frame,
 // faces and animates by its movement, relays its clips' events, and carries every reference its
-// roles and controllers need.
-class CharacterEntity : public engine::Component {
+// roles and controllers need. Starts on a cache line, so that the fields its frame hook reads
+// take as few lines as they can.
+class alignas(64) CharacterEntity : public engine::Component {
 public:
     using ICharacterRole = Roles::Interfaces::ICharacterRole;
     using ICharacterController = Controllers::Interfaces::ICharacterController;

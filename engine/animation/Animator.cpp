@@ -147,14 +147,20 @@ void Animator::ShowCurrentFrame() {
                    std::memcmp(&g.pivot, &pivot, sizeof pivot) == 0 &&
                    std::memcmp(&g.pixelsPerUnit, &pixelsPerUnit, sizeof pixelsPerUnit) == 0 && g.file == frame;
         };
-        auto it = std::find_if(given_.begin(), given_.end(), same);
-        if (it != given_.end()) {
-            sprite = it->sprite;
+        // At most one kept sprite per frame: the one found by its frame is the only one that can match.
+        const auto at = std::find(givenFrames_.begin(), givenFrames_.end(), &frame);
+        const std::size_t k = static_cast<std::size_t>(at - givenFrames_.begin());
+        if (at != givenFrames_.end() && same(given_[k])) {
+            sprite = given_[k].sprite;
         } else {
             sprite = library->Load(frame, pivot, pixelsPerUnit, &error);
             if (sprite) {
-                std::erase_if(given_, [&](const GivenSprite& g) { return g.frame == &frame; });
+                if (at != givenFrames_.end()) {
+                    given_.erase(given_.begin() + static_cast<std::ptrdiff_t>(k));
+                    givenFrames_.erase(at);
+                }
                 given_.push_back({&frame, frame, pivot, pixelsPerUnit, library, library->generation(), sprite});
+                givenFrames_.push_back(&frame);
             }
         }
     }

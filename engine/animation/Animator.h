@@ -97,22 +97,19 @@ private:
     void Dispatch(const AnimatorController::State& s, const std::string& method);
     bool StillPlaying(std::uint64_t generation) const;
 
+    // What the phase reads for every animator each frame comes first, on as few cache lines as
+    // they fit: the controllers, the state, its time and generation, the steady flag, the known frame.
     AnimatorController* controller_ = nullptr;  // as set in the scene or by SetController
     AnimatorController* playing_ = nullptr;     // the one the state below belongs to
-    int state_ = -1;
     const AnimatorController::State* current_ = nullptr;  // playing_'s state state_, while there is one
-    bool plainLoop_ = false;                               // current_ loops and has no events
-    int pending_ = -1;
     double time_ = 0.0;
-    bool fresh_ = false;  // just started: the next evaluation fires time 0 and does not advance
+    std::uint64_t generation_ = 0;
     // plainLoop_, started (not fresh_) and no Play pending: one flag for the common frame, set
     // wherever one of the three changes.
     bool steady_ = false;
-    std::uint64_t generation_ = 0;
-    std::vector<Receiver> receivers_;
-    std::set<std::string, std::less<>> warnedMethods_;
-    const std::string* shownFrame_ = nullptr;  // the frame last handed to the sprite renderer
-    Ref<SpriteRenderer> renderer_;              // the one GetComponent gave last
+    bool plainLoop_ = false;  // current_ loops and has no events
+    bool fresh_ = false;      // just started: the next evaluation fires time 0 and does not advance
+    int state_ = -1;
     // What ShowFrame last found already shown: the state and the span of clip times of its frame.
     // Every change of the playing controller or state bumps generation_, so the generation alone
     // tells that the same state still plays.
@@ -127,6 +124,11 @@ private:
     bool KnownFrameStillShownWhilePlaying() const {
         return known_.valid && known_.generation == generation_ && time_ >= known_.from && time_ < known_.until;
     }
+    const std::string* shownFrame_ = nullptr;  // the frame last handed to the sprite renderer
+    int pending_ = -1;
+    std::vector<Receiver> receivers_;
+    std::set<std::string, std::less<>> warnedMethods_;
+    Ref<SpriteRenderer> renderer_;              // the one GetComponent gave last
     std::set<std::string, std::less<>> badFrames_;
     // Sprites the library gave for our frames: a frame shown again takes the same one without
     // asking, while the library has not changed folder since.
@@ -140,6 +142,7 @@ private:
         std::shared_ptr<Sprite> sprite;
     };
     std::vector<GivenSprite> given_;
+    std::vector<const std::string*> givenFrames_;  // given_'s frames, in its order: one line to search
     AnimationSystem* system_ = nullptr;
 };
 

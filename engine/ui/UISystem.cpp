@@ -1,5 +1,7 @@
 #include "engine/ui/UISystem.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/input/InputSystem.h"
@@ -88,9 +90,27 @@ void UISystem::UpdateHover(Engine&, GameObject* now) {
 void UISystem::UpdateButtonLooks(Engine& engine) {
     GameObject* over = hovered_.get();
     GameObject* pressed = pressed_.get();
-    engine.scene().ForEachObjectOfType<Button>([over, pressed](Button* b) {
+    if (!over && !pressed) {
+        // The walk would write false to every button it visits; only the lit ones hold anything else.
+        std::erase_if(lit_, [&engine](const Ref<Button>& r) {
+            Button* b = r.get();
+            if (!b) return true;
+            const GameObject* go = b->gameObject();
+            if (!go->IsAlive() || !go->activeInHierarchy() || go->scene() != &engine.scene()) return false;
+            b->pointerOver_ = false;
+            b->pressedByPointer_ = false;
+            return true;
+        });
+        return;
+    }
+    engine.scene().ForEachObjectOfType<Button>([this, over, pressed](Button* b) {
         b->pointerOver_ = b->gameObject() == over;
         b->pressedByPointer_ = b->gameObject() == pressed;
+        if ((b->pointerOver_ || b->pressedByPointer_) && std::find(lit_.begin(), lit_.end(), b) == lit_.end()) lit_.emplace_back(b);
+    });
+    std::erase_if(lit_, [](const Ref<Button>& r) {
+        const Button* b = r.get();
+        return !b || (!b->pointerOver_ && !b->pressedByPointer_);
     });
 }
 

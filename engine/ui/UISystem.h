@@ -13,6 +13,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/Math.h"
 
+#include <vector>
+
 namespace engine {
 
 class Button;
@@ -38,6 +40,9 @@ private:
 
     Ref<GameObject> pressed_;
     Ref<GameObject> hovered_;
+    // Every button whose looks a walk set over or pressed; all others hold both false, so with
+    // nothing hovered or pressed only these need the walk's write.
+    std::vector<Ref<Button>> lit_;
 };
 
 }  // namespace engine

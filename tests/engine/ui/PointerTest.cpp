@@ -113,6 +113,50 @@ TEST_F(PointerTest, AButtonHiddenWhileHoveredComesBackAtRest) {
     EXPECT_EQ(b->state(), ButtonState::Normal);
 }
 
+// With nothing hovered or pressed the looks are written only to the buttons a frame lit; each step
+// checks every button's flags against what writing the whole scene's active buttons gives.
+TEST_F(PointerTest, ButtonLooksMatchTheWholeWalkWhenNothingIsHoveredOrPressed) {
+    // "E" is hovered through its events while its button is disabled: the walk still lights that
+    // button, and its object going inactive delivers no disable to clear it.
+    Load(Widget("A", 0, R"({"type": "Button"})") + ", " + Widget("E", 200, R"({"type": "PointerEvents"}, {"type": "Button"})"));
+    Button* a = Get<Button>("Canvas/A");
+    Button* e = Get<Button>("Canvas/E");
+    e->SetEnabled(false);
+    struct Flags {
+        bool over, pressed;
+        bool operator==(const Flags&) const = default;
+    };
+    struct Step {
+        const char* what;
+        void (*act)(engine::ScriptedInput&, Button& e);
+        Flags a, e;
+    };
+    const Step steps[] = {
+        {"over A", [](engine::ScriptedInput& in, Button&) { in.MovePointer({400, 300}); }, {true, false}, {false, false}},
+        {"pressed on A", [](engine::ScriptedInput& in, Button&) { in.PressPointer(); }, {true, true}, {false, false}},
+        {"dragged off A", [](engine::ScriptedInput& in, Button&) { in.MovePointer({100, 100}); }, {false, true}, {false, false}},
+        {"released off A", [](engine::ScriptedInput& in, Button&) { in.ReleasePointer(); }, {false, false}, {false, false}},
+        {"over E", [](engine::ScriptedInput& in, Button&) { in.MovePointer({600, 300}); }, {false, false}, {true, false}},
+        {"E hidden, pointer away", [](engine::ScriptedInput& in, Button& e) {
+             e.gameObject()->SetActive(false);
+             in.MovePointer({100, 100});
+         }, {false, false}, {true, false}},
+        {"nothing changes while hidden", [](engine::ScriptedInput&, Button&) {}, {false, false}, {true, false}},
+        {"E shown again", [](engine::ScriptedInput&, Button& e) { e.gameObject()->SetActive(true); }, {false, false}, {false, false}},
+        {"pressed on A again", [](engine::ScriptedInput& in, Button&) { in.PressPointerAt({400, 300}); }, {true, true}, {false, false}},
+        {"dragged away and released in one frame", [](engine::ScriptedInput& in, Button&) {
+             in.MovePointer({100, 100});
+             in.ReleasePointer();
+         }, {false, false}, {false, false}},
+    };
+    for (const Step& s : steps) {
+        s.act(input, *e);
+        Frames(1);
+        EXPECT_EQ((Flags{a->pointerOver(), a->pressedByPointer()}), s.a) << s.what;
+        EXPECT_EQ((Flags{e->pointerOver(), e->pressedByPointer()}), s.e) << s.what;
+    }
+}
+
 TEST_F(PointerTest, EnterAndExitGoToTheTopmostTargetUnderThePointer) {
     const std::string events = R"({"type": "Recorder", "tag": "%"}, {"type": "PointerEvents",
         "onPointerEnter": [{"object": "Canvas/%", "component": "Recorder", "method": "Ping"}],

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -196,6 +199,69 @@ TEST_F(LifecycleTest, DeactivationDisablesChildrenAndUnloadDestroysEverything) {
     EXPECT_EQ(Take(), (V{"r.OnEnable", "k.OnEnable"}));
     engine.NewScene("Next");
     EXPECT_EQ(Take(), (V{"r.OnDisable", "k.OnDisable", "r.OnDestroy", "k.OnDestroy"}));
+}
+
+// Runs first each frame and does to the scene what the case asks, before the probes' hooks.
+class EarlyActor : public engine::Component {
+public:
+    std::function<void()> act;
+    void Update() override {
+        if (act) std::exchange(act, nullptr)();
+    }
+    static void Reflect(engine::TypeBuilder<EarlyActor>& t) { t.ExecutionOrder(-100); }
+};
+ENGINE_REGISTER_TYPE(EarlyActor);
+
+// The frame's hook walk sees what earlier hooks of the same frame did to a component, its object
+// and the object's parents, and sees it again when it is undone.
+TEST_F(LifecycleTest, FrameHooksSeeActivityAndDeathChangedEarlierInTheFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(engine::GameObject& parent, engine::GameObject& kid, Probe& probe)> act;
+        bool runsThisFrame;
+        bool runsNextFrame;
+    };
+    const Case cases[] = {
+        {"nothing", [](auto&, auto&, auto&) {}, true, true},
+        {"own object off", [](auto&, auto& kid, auto&) { kid.SetActive(false); }, false, false},
+        {"parent off", [](auto& parent, auto&, auto&) { parent.SetActive(false); }, false, false},
+        {"parent off and on", [](auto& parent, auto&, auto&) { parent.SetActive(false); parent.SetActive(true); }, true, true},
+        {"disabled", [](auto&, auto&, auto& probe) { probe.SetEnabled(false); }, false, false},
+        {"destroyed at once", [](auto&, auto&, auto& probe) { engine::Object::DestroyImmediate(&probe); }, false, false},
+        {"object destroyed at once", [](auto&, auto& kid, auto&) { engine::Object::DestroyImmediate(&kid); }, false, false},
+        {"parent destroyed at once", [](auto& parent, auto&, auto&) { engine::Object::DestroyImmediate(&parent); }, false, false},
+        {"destroyed at the frame's end", [](auto&, auto&, auto& probe) { engine::Object::Destroy(&probe); }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.NewScene(c.name);
+        auto* actor = scene().CreateGameObject("Actor")->AddComponent<EarlyActor>();
+        auto* parent = scene().CreateGameObject("Parent");
+        auto* kid = scene().CreateGameObject("Kid", parent->transform());
+        auto* probe = kid->AddComponent<Probe>();
+        engine.Step(0.01f);  // started
+        Take();
+        actor->act = [&] { c.act(*parent, *kid, *probe); };
+        engine.Step(0.01f);
+        const V frame = Take();
+        EXPECT_EQ(std::count(frame.begin(), frame.end(), "p.Update"), c.runsThisFrame ? 1 : 0);
+        engine.Step(0.01f);
+        const V next = Take();
+        EXPECT_EQ(std::count(next.begin(), next.end(), "p.Update"), c.runsNextFrame ? 1 : 0);
+    }
+}
+
+// A component added to an inactive object waits for the object, and runs once it is active.
+TEST_F(LifecycleTest, AComponentAddedToAnInactiveObjectRunsOnceTheObjectIsActive) {
+    auto* parent = scene().CreateGameObject("Parent");
+    auto* kid = scene().CreateGameObject("Kid", parent->transform());
+    parent->SetActive(false);
+    kid->AddComponent<Probe>();
+    engine.Step(0.01f);
+    EXPECT_TRUE(Take().empty());
+    parent->SetActive(true);
+    engine.Step(0.01f);
+    EXPECT_EQ(Take(), (V{"p.Awake", "p.OnEnable", "p.Start", "p.FixedUpdate", "p.Update", "p.LateUpdate"}));
 }
 
 // Layers run in the phases they name, in the order they were made; a layer made while a phase

@@ -20,7 +20,7 @@ void Component::SetName(std::string n) {
 }
 
 bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
+    return enabled_ && !destroyed_ && gameObject_ && objectActive_;
 }
 
 void Component::SetEnabled(bool value) {

@@ -68,6 +68,11 @@ private:
     void DeliverEnable();
     void DeliverDisable();
     void DeliverStart();
+    // Dead is always destroyed as well, so the frame's hook walk can leave the life block unread.
+    void MarkDead() {
+        destroyed_ = true;
+        Object::MarkDead();
+    }
 
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
@@ -75,6 +80,9 @@ private:
     bool enableDelivered_ = false;
     bool started_ = false;
     bool destroyed_ = false;  // hooks ran; memory waits for the end of the frame
+    // The object's activeInHierarchy, kept here by GameObject: the hook walk then reads one line of
+    // the component instead of the object as well.
+    bool objectActive_ = true;
     int executionOrder_ = 0;
     unsigned char frameHooks_ = kAllFrameHooks;  // the per-frame hooks its type overrides
     std::uint64_t sceneOrder_ = 0;

@@ -115,9 +115,9 @@ void Engine::RunHooks(FrameHook which) {
     const Scene::HookList order = s->HookOrder(which);
     for (Component* c : *order) {
         if (scene_.get() != s) return;
-        if (c->started_ && c->enabled_ && !c->destroyed_ && c->IsAlive() && c->gameObject_ &&
-            c->gameObject_->activeInHierarchy())
-            (c->*Hook)();
+        // A dead component is destroyed too, and objectActive_ is its object's activeInHierarchy:
+        // the walk reads the component alone.
+        if (c->started_ && c->enabled_ && !c->destroyed_ && c->gameObject_ && c->objectActive_) (c->*Hook)();
     }
 }
 

@@ -29,6 +29,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, std::type_index type, unsi
     Component* raw = c.get();
     raw->gameObject_ = this;
     raw->frameHooks_ = frameHooks;
+    raw->objectActive_ = activeInHierarchy_;
     raw->executionOrder_ = TypeRegistry::Instance().ExecutionOrder(type);
     components_.push_back(std::move(c));
     if (scene_) scene_->Register(raw);
@@ -64,6 +65,7 @@ void GameObject::RefreshActiveInHierarchy() {
     const bool now = activeSelf_ && (p == nullptr || p->gameObject()->activeInHierarchy());
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    for (auto& c : components_) c->objectActive_ = now;
     const bool live = scene_ && scene_->IsLive();
     // Hooks may add components: walk by index.
     for (std::size_t i = 0; i < components_.size(); ++i) {

@@ -122,19 +122,18 @@ void Transform::SetRotation(const Quaternion& q) {
         localRotation_ = glm::normalize(q);
     } else {
         const Quaternion parentRotation = parent_->rotation();
-        TurnMemo& m = turnMemo_;
-        if (!m.parentKnown || !Math::SameBits(m.parent, parentRotation)) {
-            m.parent = parentRotation;
-            m.parentInverse = InverseOf(parentRotation);
-            m.parentKnown = true;
-            m.turnKnown = false;
+        if (!memoParentKnown_ || !Math::SameBits(memoParent_, parentRotation)) {
+            memoParent_ = parentRotation;
+            memoParentInverse_ = InverseOf(parentRotation);
+            memoParentKnown_ = true;
+            memoTurnKnown_ = false;
         }
-        if (!m.turnKnown || !Math::SameBits(m.in, q)) {
-            m.in = q;
-            m.out = glm::normalize(m.parentInverse * q);
-            m.turnKnown = true;
+        if (!memoTurnKnown_ || !Math::SameBits(memoIn_, q)) {
+            memoIn_ = q;
+            memoOut_ = glm::normalize(memoParentInverse_ * q);
+            memoTurnKnown_ = true;
         }
-        localRotation_ = m.out;
+        localRotation_ = memoOut_;
     }
     const bool changed = !Math::SameBits(before, localRotation_);
     TouchOwnTurnOrScale(changed, changed ? 0 : kAllCached);

@@ -8,7 +8,7 @@
 namespace engine {
 
 // Position, rotation and scale of a scene object, local to its parent.
-class Transform final : public Component {
+class alignas(64) Transform final : public Component {
 public:
     Vector3 localPosition() const { return localPosition_; }
     Quaternion localRotation() const { return localRotation_; }
@@ -83,34 +83,38 @@ private:
     Vector3 CachePosition() const;
     Quaternion CacheRotation() const;
 
-    Vector3 localPosition_{0.f};
+    // Laid out by cache line (the object starts on one): most frames touch a figure, its three
+    // leaf children and its parent, and a miss costs more than the arithmetic. Line 1 after the
+    // component's own fields: the local rotation and scale. Line 2: everything a pose write
+    // touches in a child (versions, child list, cache flags) and a position read needs.
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1.f};
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
     std::uint64_t poseVersion_ = 0;
     std::uint64_t positionVersion_ = 0;
+    std::vector<Transform*> children_;
     // World position and rotation, computed on first read after a pose write here or above, by the
     // same arithmetic as a fresh read.
     enum : unsigned char { kPositionCached = 1, kRotationCached = 2, kAllCached = 3 };
     mutable unsigned char worldCached_ = 0;
-    mutable Vector3 worldPosition_{0.f};
-    mutable Quaternion worldRotation_{1, 0, 0, 0};
+    // The inverse of the local rotation, for the rotation it was worked out from (inverseOf_).
+    mutable bool inverseKnown_ = false;
     // The last SetRotation under a parent: billboards often set the same world rotation again, and
     // the same input under the same parent rotation gives the same local rotation. The parent's
     // inverse is kept apart: the parent holds still far more often than the input does.
-    struct TurnMemo {
-        Quaternion in{0.f, 0.f, 0.f, 0.f};
-        Quaternion parent{0.f, 0.f, 0.f, 0.f};
-        Quaternion parentInverse{0.f, 0.f, 0.f, 0.f};
-        Quaternion out{0.f, 0.f, 0.f, 0.f};
-        bool parentKnown = false;
-        bool turnKnown = false;
-    } turnMemo_;
-    // The inverse of the local rotation, for the rotation it was worked out from.
-    mutable bool inverseKnown_ = false;
+    bool memoParentKnown_ = false;
+    bool memoTurnKnown_ = false;
+    Vector3 localPosition_{0.f};
+    Transform* parent_ = nullptr;
+    // Line 3: the world cache and the local rotation's inverse.
+    mutable Vector3 worldPosition_{0.f};
+    mutable Quaternion worldRotation_{1, 0, 0, 0};
     mutable Quaternion inverseOf_{0.f, 0.f, 0.f, 0.f};
     mutable Quaternion inverse_{1, 0, 0, 0};
+    // Line 4: the turn memo.
+    alignas(64) Quaternion memoIn_{0.f, 0.f, 0.f, 0.f};
+    Quaternion memoParent_{0.f, 0.f, 0.f, 0.f};
+    Quaternion memoParentInverse_{0.f, 0.f, 0.f, 0.f};
+    Quaternion memoOut_{0.f, 0.f, 0.f, 0.f};
 };
 
 }  // namespace engine

@@ -18,7 +18,8 @@ class NavigationWorld;
 // pending and the remaining distance is up to date at once. The agent writes only its transform's
 // position, in FramePhase::Agents, on scaled time (a time scale of 0 freezes it). Setting the
 // transform's position from outside warps the agent there and drops its path.
-class PathAgent : public Component {
+// Starts on a cache line: the fields a step reads then take two lines.
+class alignas(64) PathAgent : public Component {
 public:
     static void Reflect(TypeBuilder<PathAgent>& t);
 
@@ -92,14 +93,15 @@ private:
     void TakeOverPosition() const;
     void RememberPose() const;
 
+    // What every step and every read-out looks at comes first, next to the component's own fields
+    // (the follower keeps its own such fields at its start).
+    mutable std::uint64_t positionVersion_ = 0;
     float speed_ = 3.5f;
     float acceleration_ = 8.0f;
     bool isStopped_ = false;
-
-    NavigationWorld* world_ = nullptr;
     mutable PathFollower follower_;
-    mutable std::uint64_t positionVersion_ = 0;
     mutable Vector3 posePosition_{0.0f};
+    NavigationWorld* world_ = nullptr;
 };
 
 }  // namespace engine

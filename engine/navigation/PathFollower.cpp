@@ -8,7 +8,7 @@
 namespace engine {
 
 PathFollower::PathFollower(const NavMesh* mesh, glm::vec3 position)
-    : mesh_(mesh), position_(position), destination_(position) {
+    : position_(position), mesh_(mesh), destination_(position) {
     Warp(position);
     destination_ = position_;
 }

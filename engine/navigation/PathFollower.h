@@ -77,19 +77,20 @@ private:
     void CapSpeed();
     void Move(float dt);
 
-    const NavMesh* mesh_;
-    glm::vec3 position_;
-    glm::vec3 destination_;
-    std::vector<glm::vec3> corners_;  // corners_[0] is where the path started
-    std::vector<float> legs_;         // legs_[i]: from corners_[i - 1] to corners_[i]; asked for often
-    NavMesh::Destination kept_;       // the last destination asked for, worked out
+    // What every step and every read-out looks at comes first, on as few cache lines as it fits.
     size_t next_ = 0;
     size_t count_ = 0;  // corners_.size(), kept: read-outs ask for it every frame
-    float speed_ = 0.0f;  // along the path
+    glm::vec3 position_;
     glm::vec3 velocity_{0.0f};
+    float speed_ = 0.0f;  // along the path
     float maxSpeed_ = 3.5f;
     float acceleration_ = 8.0f;
     bool isStopped_ = false;
+    std::vector<glm::vec3> corners_;  // corners_[0] is where the path started
+    std::vector<float> legs_;         // legs_[i]: from corners_[i - 1] to corners_[i]; asked for often
+    const NavMesh* mesh_;
+    glm::vec3 destination_;
+    NavMesh::Destination kept_;  // the last destination asked for, worked out
 };
 
 }  // namespace engine

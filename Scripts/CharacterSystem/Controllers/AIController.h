@@ -26,12 +26,13 @@ private:
     engine::Routine Coroutine_DecideThrow();
     void StopOnFigure(engine::RoutineHandle& handle);
 
+    // Read by the step every frame: next to the object's start, on the cache line of its type.
+    Roles::FielderRole* _fielderRole = nullptr;
+    bool _hasDecisionBeenMade = false;
     Entities::CharacterEntity* _entity;
     Roles::BatterRole* _batterRole = nullptr;
     engine::RoutineHandle _battingCoroutine;
-    Roles::FielderRole* _fielderRole = nullptr;
     engine::RoutineHandle _fielderCoroutine;
-    bool _hasDecisionBeenMade = false;
     // The figure, weakly, for stopping routines from the destructor.
     engine::Ref<Entities::CharacterEntity> figure_;
 };

@@ -16,8 +16,9 @@ namespace Tarrowind::CharacterSystem::Entities {
 // One player figure: a sprite on a path agent, animated by state name. It holds one role (what it
 // does) and one controller (who decides), changes them in a fixed order, ticks both every frame,
 // faces and animates by its movement, relays its clips' events, and carries every reference its
-// roles and controllers need.
-class CharacterEntity : public engine::Component {
+// roles and controllers need. Starts on a cache line, so that the fields its frame hook reads
+// take as few lines as they can.
+class alignas(64) CharacterEntity : public engine::Component {
 public:
     using ICharacterRole = Roles::Interfaces::ICharacterRole;
     using ICharacterController = Controllers::Interfaces::ICharacterController;
@@ -120,31 +121,37 @@ private:
     void Say(const char (&what)[N], std::string_view state);
     void RegisterAnimationEvents();
 
+    // What the frame hook and the roles read for every figure every frame comes first, next to the
+    // component's own fields, so that a figure's update touches few cache lines of it.
+    std::unique_ptr<ICharacterController> controller_;
+    std::unique_ptr<ICharacterRole> currentRole_;
+    engine::Ref<engine::PathAgent> pathAgent;
+    engine::Ref<engine::Animator> animator;
+    bool _isAnimationLocked = false;
+    bool roleIsBatter_ = false;  // set with the role: the facing rule asks every frame
+    bool hasPath = false;
+    bool pathPending = false;
+    float currentVelocityMagnitude = 0.f;
+    engine::Vector3 currentVelocityVector{0.f};
+    float velocityY = 0.f;
+    engine::Vector3 steeringTargetDebug{0.f};
+    float remainingDistance = 0.f;
+    CharacterStatsScriptable* Stats_ = nullptr;
+    engine::Ref<IBall> ball_;
+    engine::Ref<engine::Transform> handAttach;
+    std::string line_;  // holds the last running line at its start; its buffer is reused
+
     engine::Event<> onTossTriggered_;
     engine::Event<> onHitTriggered_;
     engine::Event<> onThrowTriggered_;
 
     CharacterControllerType controllerType = CharacterControllerType::Human;
-    CharacterStatsScriptable* Stats_ = nullptr;
     engine::Ref<engine::GameObject> movementJoystick;
 
-    float currentVelocityMagnitude = 0.f;
-    engine::Vector3 currentVelocityVector{0.f};
-    float velocityY = 0.f;
-    bool hasPath = false;
-    bool pathPending = false;
-    engine::Vector3 steeringTargetDebug{0.f};
-    float remainingDistance = 0.f;
-
     engine::Ref<engine::SpriteRenderer> spriteRenderer;
-    engine::Ref<engine::Animator> animator;
-    engine::Ref<engine::PathAgent> pathAgent;
     engine::Ref<GameSystem::Views::TossView> tossView;
-    engine::Ref<engine::Transform> handAttach;
     engine::Ref<engine::GameObject> playerIndicator;
     engine::Ref<engine::GameObject> swipeToTossIndicator;
-
-    std::unique_ptr<ICharacterController> controller_;
 
     Scriptables::CharacterSignalScriptable* characterSignal = nullptr;
     GameSystem::Scriptables::BallStateSignalScriptable* ballStateSignal = nullptr;
@@ -156,14 +163,9 @@ private:
     GameSystem::Scriptables::LiveGameStatusScriptable* liveGameStatus = nullptr;
     FieldSystem::Scriptables::FieldLayoutScriptable* fieldLayout = nullptr;
 
-    std::unique_ptr<ICharacterRole> currentRole_;
-    bool roleIsBatter_ = false;  // set with the role: the facing rule asks every frame
-    engine::Ref<IBall> ball_;
     engine::Ref<GameSystem::Controllers::AimingController> aimingController_;
     engine::Ref<InputSystem::TouchHandler> touchHandler_;
 
-    bool _isAnimationLocked = false;
-    std::string line_;  // holds the last running line at its start; its buffer is reused
     // Not enabled: the role and controller are held but not entered, so no handler of theirs
     // sits on a shared channel; enabling enters them again, without a log line.
     bool asleep_ = true;

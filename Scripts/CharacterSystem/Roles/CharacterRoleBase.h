@@ -6,7 +6,8 @@
 namespace Tarrowind::CharacterSystem::Roles {
 
 // Base of the five roles: keeps the figure that entered it and gives the agent its base speed.
-class CharacterRoleBase : public Interfaces::ICharacterRole {
+// A role starts on a cache line, so that its figure's update reads it on one.
+class alignas(64) CharacterRoleBase : public Interfaces::ICharacterRole {
 public:
     void Enter(Entities::CharacterEntity* owner) override;
     void OnUpdate() override = 0;

@@ -118,7 +118,21 @@ void EngineDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
 }
 
 void EngineDynamicsWorld::integrateTransforms(btScalar timeStep) {
-    if (m_nonStaticRigidBodies.size() || m_predictiveManifolds.size()) btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    if (!m_nonStaticRigidBodies.size() && !m_predictiveManifolds.size()) return;
+    // Bullet's pass asks the broadphase for nothing but the sweeps of moving bodies.
+    EngineBroadphase* const own = CastBroadphase();
+    if (own) own->SetSweeping(true);
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    if (own) own->SetSweeping(false);
+}
+
+EngineBroadphase* EngineDynamicsWorld::CastBroadphase() {
+    if (getBroadphase() != castFrom_) {
+        castFrom_ = getBroadphase();
+        dbvt_ = dynamic_cast<btDbvtBroadphase*>(getBroadphase());
+        own_ = dynamic_cast<EngineBroadphase*>(getBroadphase());
+    }
+    return own_;
 }
 
 void EngineDynamicsWorld::updateActivationState(btScalar timeStep) {
@@ -143,10 +157,7 @@ void EngineDynamicsWorld::removeCollisionObject(btCollisionObject* object) {
 }
 
 void EngineDynamicsWorld::updateAabbs() {
-    if (getBroadphase() != castFrom_) {
-        castFrom_ = getBroadphase();
-        dbvt_ = dynamic_cast<btDbvtBroadphase*>(getBroadphase());
-    }
+    CastBroadphase();
     btDbvtBroadphase* const broadphase = dbvt_;
     if (!broadphase) {
         btCollisionWorld::updateAabbs();

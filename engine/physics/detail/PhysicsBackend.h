@@ -44,7 +44,7 @@ struct ColliderBackend {
     std::unique_ptr<btCollisionObject> staticObject;  // when no body owns the shape
     bool staticInWorld = false;
     Vector3 builtScale{1.f};
-    std::uint64_t syncedPose = kNoPose;
+    std::size_t watchedAt = 0;  // its place in the world's watched list while registered
 
     btCollisionShape* shape() const { return compound ? static_cast<btCollisionShape*>(compound.get()) : primitive.get(); }
 };
@@ -135,9 +135,11 @@ private:
     // as it matters.
     std::vector<btRigidBody*> rigidBodies_;
     std::uint64_t listChanges_ = 0, rigidBodiesAt_ = ~std::uint64_t{0};
-    // The broadphase as the Bullet type the short way needs, worked out again only when it changes.
+    // The broadphase as the types the short ways need, worked out again only when it changes.
+    EngineBroadphase* CastBroadphase();
     const btBroadphaseInterface* castFrom_ = nullptr;
     btDbvtBroadphase* dbvt_ = nullptr;
+    EngineBroadphase* own_ = nullptr;
 };
 
 // Reaches the private Bullet side of bodies and colliders from the physics sources.
@@ -190,14 +192,15 @@ struct PhysicsWorldState {
 
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
-    // Each collider with its transform and Bullet side, in the same order: the step's look at what
-    // moved reads nothing else.
+    // Each collider with its transform and the pose version it was last synced at, in the same
+    // order: the step's look at what moved reads nothing else.
     struct Watched {
         const Transform* transform;
-        const ColliderBackend* backend;
         Collider* collider;
+        std::uint64_t syncedPose = kNoPose;
     };
     std::vector<Watched> watched;
+    std::uint64_t& SyncedPose(const ColliderBackend& b) { return watched[b.watchedAt].syncedPose; }
     // Collider pairs (by instance id, sorted) in touch at the end of the last step.
     std::vector<PairKey> overlapping;  // with a trigger
     std::vector<PairKey> touching;     // solid contacts

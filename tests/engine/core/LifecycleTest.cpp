@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -196,6 +200,94 @@ TEST_F(LifecycleTest, DeactivationDisablesChildrenAndUnloadDestroysEverything) {
     EXPECT_EQ(Take(), (V{"r.OnEnable", "k.OnEnable"}));
     engine.NewScene("Next");
     EXPECT_EQ(Take(), (V{"r.OnDisable", "k.OnDisable", "r.OnDestroy", "k.OnDestroy"}));
+}
+
+// Life blocks are reused once nothing holds them: a ref to a destroyed object stays empty however
+// many objects are made after it, and no two objects share a block.
+TEST_F(LifecycleTest, ARefToADestroyedObjectStaysEmptyWhileNewObjectsAreMade) {
+    std::vector<engine::Ref<engine::GameObject>> gone;
+    std::set<const void*> held;
+    for (int i = 0; i < 300; ++i) {
+        gone.emplace_back(scene().CreateGameObject("Gone"));
+        if (i % 2) held.insert(gone.back()->LifeToken().get());
+    }
+    for (auto& r : gone) engine::Object::Destroy(r.get());
+    engine.Step(0.01f);
+    // Half of them are let go, and their blocks are free to be used again.
+    for (std::size_t i = 0; i < gone.size(); i += 2) gone[i].Reset();
+    std::vector<engine::Ref<engine::GameObject>> made;
+    std::set<const void*> blocks;
+    for (int i = 0; i < 600; ++i) {
+        made.emplace_back(scene().CreateGameObject("Made"));
+        const void* block = made.back()->LifeToken().get();
+        EXPECT_FALSE(held.count(block)) << "a new object got the block a ref still holds";
+        EXPECT_TRUE(blocks.insert(block).second) << "two objects share a life block";
+    }
+    for (std::size_t i = 1; i < gone.size(); i += 2) EXPECT_FALSE(gone[i]) << i;
+    for (const auto& r : made) EXPECT_TRUE(r);
+}
+
+// Runs first each frame and does to the scene what the case asks, before the probes' hooks.
+class EarlyActor : public engine::Component {
+public:
+    std::function<void()> act;
+    void Update() override {
+        if (act) std::exchange(act, nullptr)();
+    }
+    static void Reflect(engine::TypeBuilder<EarlyActor>& t) { t.ExecutionOrder(-100); }
+};
+ENGINE_REGISTER_TYPE(EarlyActor);
+
+// The frame's hook walk sees what earlier hooks of the same frame did to a component, its object
+// and the object's parents, and sees it again when it is undone.
+TEST_F(LifecycleTest, FrameHooksSeeActivityAndDeathChangedEarlierInTheFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(engine::GameObject& parent, engine::GameObject& kid, Probe& probe)> act;
+        bool runsThisFrame;
+        bool runsNextFrame;
+    };
+    const Case cases[] = {
+        {"nothing", [](auto&, auto&, auto&) {}, true, true},
+        {"own object off", [](auto&, auto& kid, auto&) { kid.SetActive(false); }, false, false},
+        {"parent off", [](auto& parent, auto&, auto&) { parent.SetActive(false); }, false, false},
+        {"parent off and on", [](auto& parent, auto&, auto&) { parent.SetActive(false); parent.SetActive(true); }, true, true},
+        {"disabled", [](auto&, auto&, auto& probe) { probe.SetEnabled(false); }, false, false},
+        {"destroyed at once", [](auto&, auto&, auto& probe) { engine::Object::DestroyImmediate(&probe); }, false, false},
+        {"object destroyed at once", [](auto&, auto& kid, auto&) { engine::Object::DestroyImmediate(&kid); }, false, false},
+        {"parent destroyed at once", [](auto& parent, auto&, auto&) { engine::Object::DestroyImmediate(&parent); }, false, false},
+        {"destroyed at the frame's end", [](auto&, auto&, auto& probe) { engine::Object::Destroy(&probe); }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.NewScene(c.name);
+        auto* actor = scene().CreateGameObject("Actor")->AddComponent<EarlyActor>();
+        auto* parent = scene().CreateGameObject("Parent");
+        auto* kid = scene().CreateGameObject("Kid", parent->transform());
+        auto* probe = kid->AddComponent<Probe>();
+        engine.Step(0.01f);  // started
+        Take();
+        actor->act = [&] { c.act(*parent, *kid, *probe); };
+        engine.Step(0.01f);
+        const V frame = Take();
+        EXPECT_EQ(std::count(frame.begin(), frame.end(), "p.Update"), c.runsThisFrame ? 1 : 0);
+        engine.Step(0.01f);
+        const V next = Take();
+        EXPECT_EQ(std::count(next.begin(), next.end(), "p.Update"), c.runsNextFrame ? 1 : 0);
+    }
+}
+
+// A component added to an inactive object waits for the object, and runs once it is active.
+TEST_F(LifecycleTest, AComponentAddedToAnInactiveObjectRunsOnceTheObjectIsActive) {
+    auto* parent = scene().CreateGameObject("Parent");
+    auto* kid = scene().CreateGameObject("Kid", parent->transform());
+    parent->SetActive(false);
+    kid->AddComponent<Probe>();
+    engine.Step(0.01f);
+    EXPECT_TRUE(Take().empty());
+    parent->SetActive(true);
+    engine.Step(0.01f);
+    EXPECT_EQ(Take(), (V{"p.Awake", "p.OnEnable", "p.Start", "p.FixedUpdate", "p.Update", "p.LateUpdate"}));
 }
 
 // Layers run in the phases they name, in the order they were made; a layer made while a phase

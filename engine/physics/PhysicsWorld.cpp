@@ -314,7 +314,7 @@ void detail::RefreshObject(detail::PhysicsWorldState& s, GameObject* go, bool ze
         else
             world.addCollisionObject(&obj, kStatic, kDynamic);
         b.staticInWorld = true;
-        b.syncedPose = c->transform()->poseVersion();
+        s.SyncedPose(b) = c->transform()->poseVersion();
     }
 
     if (!rb) return;
@@ -423,7 +423,8 @@ void detail::RegisterCollider(PhysicsWorldState& s, const std::shared_ptr<Physic
     b.registered = true;
     b.world = self;
     s.colliders.push_back(&collider);
-    s.watched.push_back({collider.transform(), &b, &collider});
+    b.watchedAt = s.watched.size();
+    s.watched.push_back({collider.transform(), &collider});
     RefreshObject(s, collider.gameObject(), false);
 }
 
@@ -436,6 +437,7 @@ void detail::UnregisterCollider(PhysicsWorldState& s, Collider& collider, bool r
     b.body = nullptr;
     s.colliders.erase(std::remove(s.colliders.begin(), s.colliders.end(), &collider), s.colliders.end());
     std::erase_if(s.watched, [&](const detail::PhysicsWorldState::Watched& w) { return w.collider == &collider; });
+    for (std::size_t i = 0; i < s.watched.size(); ++i) BackendOf(*s.watched[i].collider)->watchedAt = i;
     for (Rigidbody* rb : s.bodies) {
         auto& rbb = *BackendOf(*rb);
         if (rbb.collider != &collider) continue;
@@ -479,7 +481,7 @@ void PhysicsWorld::Simulate(float dt) {
     // do below; a rebuild syncs the colliders it adds, so none joins them on the way.
     s.moved.clear();
     for (const auto& w : s.watched)
-        if (w.transform->poseVersion() != w.backend->syncedPose) s.moved.push_back(w.collider);
+        if (w.transform->poseVersion() != w.syncedPose) s.moved.push_back(w.collider);
 
     // Scale changes rebuild shapes; collect first, since a rebuild touches the lists.
     std::vector<GameObject*> rescaled;
@@ -487,7 +489,7 @@ void PhysicsWorld::Simulate(float dt) {
         const auto& b = *BackendOf(*c);
         if (b.ignored) continue;
         const Transform& t = *c->transform();
-        if (t.poseVersion() != b.syncedPose && !SameScale(t.lossyScale(), b.builtScale) &&
+        if (t.poseVersion() != s.SyncedPose(b) && !SameScale(t.lossyScale(), b.builtScale) &&
             c->shape() != Collider::Shape::Plane)
             rescaled.push_back(c->gameObject());
     }
@@ -497,15 +499,16 @@ void PhysicsWorld::Simulate(float dt) {
     for (Collider* c : s.moved) {
         auto& b = *BackendOf(*c);
         const Transform& t = *c->transform();
+        std::uint64_t& synced = s.SyncedPose(b);
         if (!b.staticInWorld) {
-            b.syncedPose = t.poseVersion();
+            synced = t.poseVersion();
             continue;
         }
-        if (t.poseVersion() == b.syncedPose) continue;
+        if (t.poseVersion() == synced) continue;
         b.staticObject->setWorldTransform(FrameOf(t, Vector3(0.f)));
         b.staticObject->setInterpolationWorldTransform(b.staticObject->getWorldTransform());
         world.updateSingleAabb(b.staticObject.get());
-        b.syncedPose = t.poseVersion();
+        synced = t.poseVersion();
     }
 
     for (Rigidbody* rb : s.bodies) {
@@ -559,7 +562,7 @@ void PhysicsWorld::Simulate(float dt) {
         t.SetPositionAndRotation(FromBt(pose.getOrigin()) - r * (t.lossyScale() * rb->centerOfMass()), r);
         b.writtenPose = t.poseVersion();
         // A move leaves the scale its shape was checked against this step.
-        if (b.collider) BackendOf(*b.collider)->syncedPose = t.poseVersion();
+        if (b.collider) s.SyncedPose(*BackendOf(*b.collider)) = t.poseVersion();
     }
 
     // Pairs in touch now.

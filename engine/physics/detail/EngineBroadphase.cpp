@@ -1,7 +1,10 @@
 #include "engine/physics/detail/EngineBroadphase.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionShapes/btStaticPlaneShape.h>
 #include <LinearMath/btAabbUtil2.h>
 
+#include <algorithm>
 #include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,11 +15,69 @@ namespace {
 
 bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
 
-// Hands each leaf on to the ray's callback, as Bullet's own walk does.
+// A sweep's sphere: its centre's path, and a reach from the centre that holds the sphere all the
+// way: the swept box's widest half, the sphere's radius as Bullet grows it for any turn.
+struct Sweep {
+    double from[3], to[3];
+    double reach = 0;
+    Sweep(const btVector3& f, const btVector3& t, const btVector3& lo, const btVector3& hi) {
+        for (int i = 0; i < 3; ++i) {
+            from[i] = f[i];
+            to[i] = t[i];
+            reach = std::max({reach, std::fabs(static_cast<double>(lo[i])), std::fabs(static_cast<double>(hi[i]))});
+        }
+    }
+};
+
+// Whether Bullet's time of impact of the sweep against the leaf, a static plane, finds nothing.
+// Bullet steps the sphere along its path and works out the plane's distance from the sphere's
+// lowest point each time (a penetration it is allowed only adds to that distance, and the step's
+// sweeps allow none); it reports a hit only once that distance is at most a millimetre. The
+// centre's height over the plane is linear along the path, so nothing on the way is lower than an
+// end's centre less the reach. The figures are in doubles, with a margin far over the rounding of
+// Bullet's float path (a few dozen roundings of at most 2^-24 of these magnitudes each). A NaN or
+// an endless figure fails the comparison.
+bool ClearOfPlane(const Sweep& sweep, const btBroadphaseProxy* proxy) {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const btCollisionShape* shape = object ? object->getCollisionShape() : nullptr;
+    if (!shape || shape->getShapeType() != STATIC_PLANE_PROXYTYPE) return false;
+    const auto* plane = static_cast<const btStaticPlaneShape*>(shape);
+    const btVector3& n = plane->getPlaneNormal();
+    const btTransform& frame = object->getWorldTransform();
+    const btMatrix3x3& basis = frame.getBasis();
+    const double constant = plane->getPlaneConstant();
+    // The plane's distance of a point is its normal in the plane's frame against the point there,
+    // less the constant: the world normal against the point's offset from the frame's origin.
+    double from = -constant, to = -constant, normal2 = 0;
+    double size = 1.0 + std::fabs(constant) + sweep.reach;
+    for (int i = 0; i < 3; ++i) {
+        const double normal = static_cast<double>(basis[i][0]) * n[0] + static_cast<double>(basis[i][1]) * n[1] +
+                              static_cast<double>(basis[i][2]) * n[2];
+        const double origin = frame.getOrigin()[i];
+        from += normal * (sweep.from[i] - origin);
+        to += normal * (sweep.to[i] - origin);
+        normal2 += normal * normal;
+        size += std::fabs(sweep.from[i]) + std::fabs(sweep.to[i]) + std::fabs(origin);
+    }
+    const double clearance = 0.001 + std::sqrt(normal2) * sweep.reach + 1e-4 * size;
+    return from > clearance && to > clearance;
+}
+
+// Hands each leaf on to the ray's callback, as Bullet's own walk does, but a plane a sweep stays
+// clear of.
 struct HandOn : btDbvt::ICollide {
     btBroadphaseRayCallback& callback;
-    explicit HandOn(btBroadphaseRayCallback& c) : callback(c) {}
-    void Process(const btDbvtNode* leaf) override { callback.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    const Sweep* sweep;
+    long long& cleared;
+    HandOn(btBroadphaseRayCallback& c, const Sweep* s, long long& n) : callback(c), sweep(s), cleared(n) {}
+    void Process(const btDbvtNode* leaf) override {
+        const auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        if (sweep && ClearOfPlane(*sweep, proxy)) {
+            ++cleared;
+            return;
+        }
+        callback.process(proxy);
+    }
 };
 
 // The ray as the leaf test reads it.
@@ -76,8 +137,10 @@ Meets LeafMeets(const Ray& ray, const btDbvtNode* leaf) {
 
 void EngineBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                                const btVector3& aabbMin, const btVector3& aabbMax) {
-    HandOn handOn(rayCallback);
     const bool finite = Finite(rayCallback.m_rayDirectionInverse) && Finite(rayFrom) && Finite(aabbMin) && Finite(aabbMax);
+    const Sweep sweep(rayFrom, rayTo, aabbMin, aabbMax);
+    const bool clearable = sweeping_ && finite && Finite(rayTo);
+    HandOn handOn(rayCallback, clearable ? &sweep : nullptr, planesCleared_);
     for (btDbvt& set : m_sets) {
         const btDbvtNode* const root = set.m_root;
         if (!root) continue;

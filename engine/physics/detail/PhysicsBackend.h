@@ -44,7 +44,7 @@ struct ColliderBackend {
     std::unique_ptr<btCollisionObject> staticObject;  // when no body owns the shape
     bool staticInWorld = false;
     Vector3 builtScale{1.f};
-    std::uint64_t syncedPose = kNoPose;
+    std::size_t watchedAt = 0;  // its place in the world's watched list while registered
 
     btCollisionShape* shape() const { return compound ? static_cast<btCollisionShape*>(compound.get()) : primitive.get(); }
 };
@@ -96,7 +96,8 @@ public:
     void solveConstraints(btContactSolverInfo& solverInfo) override;
 
 protected:
-    // These walk the bodies that move by forces alone; with none there is nothing to walk.
+    // These walk the bodies that move by forces alone; with none there is nothing to walk. The
+    // motion prediction is Bullet's loop, with the damping powers kept for the same figures.
     void predictUnconstraintMotion(btScalar timeStep) override;
     void integrateTransforms(btScalar timeStep) override;
     void updateActivationState(btScalar timeStep) override;
@@ -130,14 +131,23 @@ private:
         btVector3 linear, angular;
     };
     KinematicAnswer kinematic_;
+    // The damping powers of the last body damped, for its two damping figures and the step.
+    struct DampingPowers {
+        bool known = false;
+        btScalar key[3] = {0, 0, 0};
+        btScalar linear = 1, angular = 1;
+    };
+    DampingPowers damping_;
     // The rigid bodies of the world's list, made again after one comes or goes: the kinematic save
     // looks at nothing else. Each body's save stands alone, so the order is Bullet's only as far
     // as it matters.
     std::vector<btRigidBody*> rigidBodies_;
     std::uint64_t listChanges_ = 0, rigidBodiesAt_ = ~std::uint64_t{0};
-    // The broadphase as the Bullet type the short way needs, worked out again only when it changes.
+    // The broadphase as the types the short ways need, worked out again only when it changes.
+    EngineBroadphase* CastBroadphase();
     const btBroadphaseInterface* castFrom_ = nullptr;
     btDbvtBroadphase* dbvt_ = nullptr;
+    EngineBroadphase* own_ = nullptr;
 };
 
 // Reaches the private Bullet side of bodies and colliders from the physics sources.
@@ -190,14 +200,15 @@ struct PhysicsWorldState {
 
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
-    // Each collider with its transform and Bullet side, in the same order: the step's look at what
-    // moved reads nothing else.
+    // Each collider with its transform and the pose version it was last synced at, in the same
+    // order: the step's look at what moved reads nothing else.
     struct Watched {
         const Transform* transform;
-        const ColliderBackend* backend;
         Collider* collider;
+        std::uint64_t syncedPose = kNoPose;
     };
     std::vector<Watched> watched;
+    std::uint64_t& SyncedPose(const ColliderBackend& b) { return watched[b.watchedAt].syncedPose; }
     // Collider pairs (by instance id, sorted) in touch at the end of the last step.
     std::vector<PairKey> overlapping;  // with a trigger
     std::vector<PairKey> touching;     // solid contacts

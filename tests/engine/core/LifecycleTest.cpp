@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -199,6 +200,31 @@ TEST_F(LifecycleTest, DeactivationDisablesChildrenAndUnloadDestroysEverything) {
     EXPECT_EQ(Take(), (V{"r.OnEnable", "k.OnEnable"}));
     engine.NewScene("Next");
     EXPECT_EQ(Take(), (V{"r.OnDisable", "k.OnDisable", "r.OnDestroy", "k.OnDestroy"}));
+}
+
+// Life blocks are reused once nothing holds them: a ref to a destroyed object stays empty however
+// many objects are made after it, and no two objects share a block.
+TEST_F(LifecycleTest, ARefToADestroyedObjectStaysEmptyWhileNewObjectsAreMade) {
+    std::vector<engine::Ref<engine::GameObject>> gone;
+    std::set<const void*> held;
+    for (int i = 0; i < 300; ++i) {
+        gone.emplace_back(scene().CreateGameObject("Gone"));
+        if (i % 2) held.insert(gone.back()->LifeToken().get());
+    }
+    for (auto& r : gone) engine::Object::Destroy(r.get());
+    engine.Step(0.01f);
+    // Half of them are let go, and their blocks are free to be used again.
+    for (std::size_t i = 0; i < gone.size(); i += 2) gone[i].Reset();
+    std::vector<engine::Ref<engine::GameObject>> made;
+    std::set<const void*> blocks;
+    for (int i = 0; i < 600; ++i) {
+        made.emplace_back(scene().CreateGameObject("Made"));
+        const void* block = made.back()->LifeToken().get();
+        EXPECT_FALSE(held.count(block)) << "a new object got the block a ref still holds";
+        EXPECT_TRUE(blocks.insert(block).second) << "two objects share a life block";
+    }
+    for (std::size_t i = 1; i < gone.size(); i += 2) EXPECT_FALSE(gone[i]) << i;
+    for (const auto& r : made) EXPECT_TRUE(r);
 }
 
 // Runs first each frame and does to the scene what the case asks, before the probes' hooks.

@@ -125,11 +125,18 @@ std::string AimingController::GetAccuracyLevel() const { return std::string(Accu
 
 float AimingController::GetForceMultiplier() const { return ForceMultiplierAt(GetDistanceFromCrosshair()); }
 
-std::string_view AimingController::AccuracyLevelAt(float d) const {
-    if (d <= perfectZoneRadius) return "PERFECTO";
-    if (d <= goodZoneRadius) return "BUENO";
-    if (d <= maxDistance) return "REGULAR";
-    return "MALO";
+std::string_view AimingController::AccuracyLevelAt(float d) const { return AccuracyLevelOf(AccuracyZoneAt(d)); }
+
+int AimingController::AccuracyZoneAt(float d) const {
+    if (d <= perfectZoneRadius) return 0;
+    if (d <= goodZoneRadius) return 1;
+    if (d <= maxDistance) return 2;
+    return 3;
+}
+
+std::string_view AimingController::AccuracyLevelOf(int zone) {
+    constexpr std::string_view kLevels[] = {"PERFECTO", "BUENO", "REGULAR", "MALO"};
+    return kLevels[zone];
 }
 
 float AimingController::ForceMultiplierAt(float d) const {

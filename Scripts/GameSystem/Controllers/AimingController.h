@@ -24,6 +24,9 @@ public:
     // The two grades of one distance from the crosshair (GetDistanceFromCrosshair): a read-out of
     // both measures the distance once.
     std::string_view AccuracyLevelAt(float distance) const;
+    // The level's zone, 0 (perfect) to 3 (bad), and the level of a zone: read-outs compare zones.
+    int AccuracyZoneAt(float distance) const;
+    static std::string_view AccuracyLevelOf(int zone);
     float ForceMultiplierAt(float distance) const;
     engine::Vector2 GetCrosshairScreenPosition() const { return fixedCrosshairPosition; }
     void SetCrosshairPosition(engine::Vector2 newScreenPosition);

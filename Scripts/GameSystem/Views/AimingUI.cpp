@@ -36,10 +36,11 @@ void AimingUI::Update() {
     // Both read-outs grade the same distance: measured once.
     const float distance = aim->GetDistanceFromCrosshair();
     if (accuracyText) {
-        const std::string_view level = aim->AccuracyLevelAt(distance);
-        if (level != shownLevel_) {
-            accuracyText_.assign("Precisión: ").append(level);
-            shownLevel_.assign(level);
+        // The level is a function of its zone: the text is made again when the zone changes.
+        const int zone = aim->AccuracyZoneAt(distance);
+        if (zone != shownZone_) {
+            accuracyText_.assign("Precisión: ").append(Controllers::AimingController::AccuracyLevelOf(zone));
+            shownZone_ = zone;
         }
         accuracyText->SetText(accuracyText_);
     }

@@ -27,7 +27,7 @@ private:
     long long shownWhole_ = 0;
     float shownForce_ = 0.f;
     std::string forceText_;
-    std::string shownLevel_;  // the accuracy level accuracyText_ was built for
+    int shownZone_ = -1;  // the accuracy zone accuracyText_ was built for
     std::string accuracyText_;
 };
 

@@ -31,7 +31,8 @@ struct Sweep {
 
 // Whether Bullet's time of impact of the sweep against the leaf, a static plane, finds nothing.
 // Bullet steps the sphere along its path and works out the plane's distance from the sphere's
-// lowest point each time; it reports a hit only once that distance is at most a millimetre. The
+// lowest point each time (a penetration it is allowed only adds to that distance, and the step's
+// sweeps allow none); it reports a hit only once that distance is at most a millimetre. The
 // centre's height over the plane is linear along the path, so nothing on the way is lower than an
 // end's centre less the reach. The figures are in doubles, with a margin far over the rounding of
 // Bullet's float path (a few dozen roundings of at most 2^-24 of these magnitudes each). A NaN or

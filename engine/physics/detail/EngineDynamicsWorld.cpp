@@ -59,11 +59,20 @@ void StageAppend(btDbvtProxy* item, btDbvtProxy*& list) {
     list = item;
 }
 
-// A body's update count, which Bullet's own kinematic save leaves alone but the public setters
-// count up.
+// A body's update count, which Bullet's own kinematic save and damping leave alone but the public
+// setters count up.
 struct Revision : btCollisionObject {
     static constexpr int btCollisionObject::*kField = &Revision::m_updateRevision;
 };
+
+// Whether a body damps more than by its two factors, which Bullet's damping then also does. Bullet
+// keeps it private; an explicit instantiation may name a private member, and hands it out here.
+bool btRigidBody::*AdditionalDampingField();
+template <bool btRigidBody::*Field>
+struct AdditionalDampingAccess {
+    friend bool btRigidBody::*AdditionalDampingField() { return Field; }
+};
+template struct AdditionalDampingAccess<&btRigidBody::m_additionalDamping>;
 
 }  // namespace
 
@@ -114,7 +123,31 @@ void EngineDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
 }
 
 void EngineDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
-    if (m_nonStaticRigidBodies.size()) btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+    // Bullet's pass: each body that moves by forces is damped, then its frame at the step's end
+    // predicted. Its damping scales each velocity by (1 - damping)^step, and the two powers are
+    // the same for the same damping figures and step: they are worked out once for those bits.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* const body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject()) continue;
+        if (body->*AdditionalDampingField()) {
+            body->applyDamping(timeStep);
+        } else {
+            DampingPowers& d = damping_;
+            const btScalar key[3] = {body->getLinearDamping(), body->getAngularDamping(), timeStep};
+            if (!d.known || std::memcmp(d.key, key, sizeof key) != 0) {
+                d.linear = btPow(btScalar(1) - key[0], timeStep);
+                d.angular = btPow(btScalar(1) - key[1], timeStep);
+                std::memcpy(d.key, key, sizeof key);
+                d.known = true;
+            }
+            // What Bullet's damping writes, through the setters, with their counts taken back.
+            const int revision = body->*Revision::kField;
+            body->setLinearVelocity(body->getLinearVelocity() * d.linear);
+            body->setAngularVelocity(body->getAngularVelocity() * d.angular);
+            body->*Revision::kField = revision;
+        }
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
 }
 
 void EngineDynamicsWorld::integrateTransforms(btScalar timeStep) {

@@ -96,7 +96,8 @@ public:
     void solveConstraints(btContactSolverInfo& solverInfo) override;
 
 protected:
-    // These walk the bodies that move by forces alone; with none there is nothing to walk.
+    // These walk the bodies that move by forces alone; with none there is nothing to walk. The
+    // motion prediction is Bullet's loop, with the damping powers kept for the same figures.
     void predictUnconstraintMotion(btScalar timeStep) override;
     void integrateTransforms(btScalar timeStep) override;
     void updateActivationState(btScalar timeStep) override;
@@ -130,6 +131,13 @@ private:
         btVector3 linear, angular;
     };
     KinematicAnswer kinematic_;
+    // The damping powers of the last body damped, for its two damping figures and the step.
+    struct DampingPowers {
+        bool known = false;
+        btScalar key[3] = {0, 0, 0};
+        btScalar linear = 1, angular = 1;
+    };
+    DampingPowers damping_;
     // The rigid bodies of the world's list, made again after one comes or goes: the kinematic save
     // looks at nothing else. Each body's save stands alone, so the order is Bullet's only as far
     // as it matters.

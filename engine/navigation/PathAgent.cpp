@@ -35,17 +35,17 @@ void PathAgent::OnDisable() {
 void PathAgent::AttachMesh(NavigationWorld* world, const NavMesh* mesh) {
     world_ = world;
     follower_.SetNavMesh(mesh);
-    follower_.Warp(transform()->position());
+    follower_.Warp(OwnTransform()->position());
     RememberPose();
 }
 
 void PathAgent::RememberPose() const {
-    positionVersion_ = transform()->positionVersion();
-    posePosition_ = transform()->position();
+    positionVersion_ = OwnTransform()->positionVersion();
+    posePosition_ = OwnTransform()->position();
 }
 
 void PathAgent::TakeOverPosition() const {
-    const Transform* t = transform();
+    const Transform* t = OwnTransform();
     const Vector3 p = t->position();
     if (glm::distance(p, posePosition_) > kOwnWriteTolerance) follower_.Warp(p);
     RememberPose();
@@ -71,7 +71,7 @@ void PathAgent::ResetPath() {
 
 bool PathAgent::Warp(Vector3 position) {
     const bool onMesh = follower_.Warp(position);
-    transform()->SetPosition(follower_.position());
+    OwnTransform()->SetPosition(follower_.position());
     RememberPose();
     return onMesh;
 }
@@ -94,7 +94,7 @@ void PathAgent::SetIsStopped(bool stopped) {
 bool PathAgent::isOnNavMesh() const { return follower_.navMesh() != nullptr; }
 
 void PathAgent::WritePosition() {
-    Transform* t = transform();
+    Transform* t = OwnTransform();
     t->SetPosition(follower_.position());
     positionVersion_ = t->positionVersion();
     posePosition_ = t->position();

@@ -88,7 +88,13 @@ private:
     void WritePosition();
     // Takes over a position someone else wrote to the transform.
     void FollowTransform() const {
-        if (transform()->positionVersion() != positionVersion_) TakeOverPosition();
+        if (OwnTransform()->positionVersion() != positionVersion_) TakeOverPosition();
+    }
+    // The object's transform, looked up once: a component never changes object, nor an object its
+    // transform. Kept here, the step and the read-outs need not read the object.
+    Transform* OwnTransform() const {
+        if (!ownTransform_) ownTransform_ = transform();
+        return ownTransform_;
     }
     void TakeOverPosition() const;
     void RememberPose() const;
@@ -96,6 +102,7 @@ private:
     // What every step and every read-out looks at comes first, next to the component's own fields
     // (the follower keeps its own such fields at its start).
     mutable std::uint64_t positionVersion_ = 0;
+    mutable Transform* ownTransform_ = nullptr;
     float speed_ = 3.5f;
     float acceleration_ = 8.0f;
     bool isStopped_ = false;

@@ -272,7 +272,8 @@ void CharacterEntity::SetFacingScale(engine::Transform& t, float x) {
 // Inline in Update, as is the debug read-out: both run for every figure every frame.
 [[gnu::always_inline]] inline void CharacterEntity::UpdateMovementAnimation() {
     if (_isAnimationLocked) return;
-    engine::Transform* t = transform();
+    if (!ownTransform_) ownTransform_ = transform();
+    engine::Transform* t = ownTransform_;
     const float scaleX = t->localScale().x;
     engine::PathAgent* agent = pathAgent.get();
     // Turning the sprite changes the scale only, never where the agent stands or how it moves, so

@@ -128,6 +128,9 @@ void CharacterEntity::SetController(CharacterControllerType newType) {
     controllerType = newType;
     // The old controller may be the caller: it lives to the end of the frame, with no further call.
     engine::Retire(std::exchange(controller_, CreateController(newType)));
+    auto* computer = dynamic_cast<Controllers::AIController*>(controller_.get());
+    controllerIsComputer_ = computer != nullptr;
+    if (computer) computer->ShowFigure();
     if (engaged) {
         if (ICharacterRole* role = currentRole_.get()) {
             if (ICharacterController* c = controller_.get()) c->OnEnterRole(role);
@@ -337,7 +340,11 @@ void CharacterEntity::UpdatePlayerIndicator() {
 // The frame hook, kept after the two routines it takes inline.
 void CharacterEntity::Update() {
     UpdateMovementAnimation();
-    if (ICharacterController* c = controller_.get()) c->OnUpdateRole();
+    // The computer controller's step does nothing on most frames; the figure tells those by what the
+    // controller keeps here, without reading it.
+    if (ICharacterController* c = controller_.get();
+        c && (!controllerIsComputer_ || Controllers::AIController::StepActs(computerFielder_, computerDecided_)))
+        c->OnUpdateRole();
     if (ICharacterRole* role = currentRole_.get()) role->OnUpdate();
     UpdateDebugInfo();
 }

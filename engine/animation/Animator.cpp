@@ -50,19 +50,20 @@ void Animator::SetController(AnimatorController* controller) {
         steady_ = false;
         time_ = 0.0;
         fresh_ = false;
-        ++generation_;
+        NextGeneration();
     }
 }
 
 void Animator::StartState(int state) {
     state_ = state;
     current_ = &playing_->state(state);
+    length_ = current_->length;
     plainLoop_ = current_->loop && current_->events.empty();
     pending_ = -1;
     time_ = 0.0;
     fresh_ = true;
     steady_ = false;
-    ++generation_;
+    NextGeneration();
 }
 
 void Animator::Play(std::string_view stateName) {
@@ -97,12 +98,14 @@ const std::string& Animator::currentFrame() const {
 // ShowFrame comes here unless the same state plays and its time is still inside the span of the
 // frame already shown.
 void Animator::ShowCurrentFrame() {
-    known_.valid = false;
+    knownValid_ = false;
     if (!playing_ || state_ < 0 || controller_ != playing_) return;
     const AnimatorController::State& s = playing_->state(state_);
     // The span of times showing this frame, when the clip's table gives it.
     auto remember = [&](double from, double until) {
-        known_ = {true, generation_, from, until};
+        knownValid_ = true;
+        knownFrom_ = from;
+        knownUntil_ = until;
     };
     constexpr double kAll = HUGE_VAL;
     if (s.frames.empty()) {

@@ -29,7 +29,7 @@ class SpriteRenderer;
 // long frame; an event at time 0 fires when the state starts. When a handler plays another state,
 // swaps the controller or disables the animator, the old clip's remaining events are dropped.
 // Time is scaled: a time scale of 0 freezes the animator, pending Play included.
-class Animator : public Component {
+class alignas(64) Animator : public Component {
 public:
     static void Reflect(TypeBuilder<Animator>& t);
 
@@ -81,7 +81,7 @@ private:
     // Otherwise EvaluateFully applies a pending Play, advances by dt and fires the events crossed.
     bool AdvanceLoopWithoutEvents(double step) {
         if (!steady_ || controller_ != playing_) return false;
-        WrapLoopTime(*current_, step);
+        time_ = AnimatorController::WrapTime(time_ + step, length_);
         return true;
     }
     void WrapLoopTime(const AnimatorController::State& s, double step) {
@@ -97,36 +97,35 @@ private:
     void Dispatch(const AnimatorController::State& s, const std::string& method);
     bool StillPlaying(std::uint64_t generation) const;
 
-    // What the phase reads for every animator each frame comes first, on as few cache lines as
-    // they fit: the controllers, the state, its time and generation, the steady flag, the known frame.
+    std::vector<Receiver> receivers_;
+    int pending_ = -1;
+    int state_ = -1;
+    // What the phase reads for every animator each frame, and what figures ask of the playing state,
+    // fill the one cache line at offset 128 (the class is line-aligned; a component takes 96 bytes).
     AnimatorController* controller_ = nullptr;  // as set in the scene or by SetController
     AnimatorController* playing_ = nullptr;     // the one the state below belongs to
     const AnimatorController::State* current_ = nullptr;  // playing_'s state state_, while there is one
     double time_ = 0.0;
-    std::uint64_t generation_ = 0;
     // plainLoop_, started (not fresh_) and no Play pending: one flag for the common frame, set
     // wherever one of the three changes.
     bool steady_ = false;
+    // What ShowFrame last found already shown: the span of clip times of the frame of the state then
+    // playing. Every change of the playing controller or state goes through NextGeneration, which
+    // forgets it, so a known frame always belongs to the state still playing.
+    bool knownValid_ = false;
     bool plainLoop_ = false;  // current_ loops and has no events
     bool fresh_ = false;      // just started: the next evaluation fires time 0 and does not advance
-    int state_ = -1;
-    // What ShowFrame last found already shown: the state and the span of clip times of its frame.
-    // Every change of the playing controller or state bumps generation_, so the generation alone
-    // tells that the same state still plays.
-    struct KnownFrame {
-        bool valid = false;
-        std::uint64_t generation = 0;
-        double from = 0.0;
-        double until = 0.0;
-    };
-    KnownFrame known_;
-    bool KnownFrameStillShown() const { return controller_ == playing_ && KnownFrameStillShownWhilePlaying(); }
-    bool KnownFrameStillShownWhilePlaying() const {
-        return known_.valid && known_.generation == generation_ && time_ >= known_.from && time_ < known_.until;
+    float length_ = 0.f;      // current_->length, read with the time
+    double knownFrom_ = 0.0;
+    double knownUntil_ = 0.0;
+    std::uint64_t generation_ = 0;
+    void NextGeneration() {
+        ++generation_;
+        knownValid_ = false;
     }
+    bool KnownFrameStillShown() const { return controller_ == playing_ && KnownFrameStillShownWhilePlaying(); }
+    bool KnownFrameStillShownWhilePlaying() const { return knownValid_ && time_ >= knownFrom_ && time_ < knownUntil_; }
     const std::string* shownFrame_ = nullptr;  // the frame last handed to the sprite renderer
-    int pending_ = -1;
-    std::vector<Receiver> receivers_;
     std::set<std::string, std::less<>> warnedMethods_;
     Ref<SpriteRenderer> renderer_;              // the one GetComponent gave last
     std::set<std::string, std::less<>> badFrames_;

@@ -16,7 +16,7 @@ struct TypeInfo;
 
 // A behaviour attached to a scene object. The engine calls the hooks at fixed moments of the
 // frame (see Engine::Step).
-class Component : public Object {
+class alignas(64) Component : public Object {
 public:
     ~Component() override;
 
@@ -74,7 +74,9 @@ private:
         Object::MarkDead();
     }
 
+    // The first cache line holds the table pointer and everything the frame's hook walk reads.
     GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // the object's, kept: hooks ask for it every frame
     bool enabled_ = true;
     bool awoken_ = false;
     bool enableDelivered_ = false;
@@ -83,8 +85,8 @@ private:
     // The object's activeInHierarchy, kept here by GameObject: the hook walk then reads one line of
     // the component instead of the object as well.
     bool objectActive_ = true;
-    int executionOrder_ = 0;
     unsigned char frameHooks_ = kAllFrameHooks;  // the per-frame hooks its type overrides
+    int executionOrder_ = 0;
     std::uint64_t sceneOrder_ = 0;
 };
 
@@ -92,7 +94,7 @@ private:
 
 #include "engine/core/GameObject.h"
 
-inline engine::Transform* engine::Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+inline engine::Transform* engine::Component::transform() const { return transform_; }
 
 template <class T>
 T* engine::Component::GetComponent() const {

@@ -13,6 +13,7 @@ GameObject::GameObject(Scene* scene, std::string name) : scene_(scene) {
     auto t = std::make_unique<Transform>();
     transform_ = t.get();
     t->gameObject_ = this;
+    t->transform_ = transform_;
     t->awoken_ = true;
     components_.push_back(std::move(t));
 }
@@ -28,6 +29,7 @@ bool GameObject::IsUsable(const Component* c) { return c->IsAlive() && !c->destr
 void GameObject::Attach(std::unique_ptr<Component> c, std::type_index type, unsigned char frameHooks) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    raw->transform_ = transform_;
     raw->frameHooks_ = frameHooks;
     raw->objectActive_ = activeInHierarchy_;
     raw->executionOrder_ = TypeRegistry::Instance().ExecutionOrder(type);

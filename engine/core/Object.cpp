@@ -89,6 +89,18 @@ Object::~Object() {
     --g_inMemory;
 }
 
+const std::string& Object::NoName() {
+    static const std::string none;
+    return none;
+}
+
+void Object::SetName(std::string n) {
+    if (name_)
+        *name_ = std::move(n);
+    else
+        name_ = std::make_unique<std::string>(std::move(n));
+}
+
 std::size_t Object::CountInMemory() { return g_inMemory; }
 
 void Object::Destroy(Object* obj) {

@@ -20,8 +20,8 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    virtual const std::string& name() const { return name_; }
-    virtual void SetName(std::string n) { name_ = std::move(n); }
+    virtual const std::string& name() const { return name_ ? *name_ : NoName(); }
+    virtual void SetName(std::string n);
     std::uint64_t GetInstanceID() const { return id_; }
     // False once the object has been destroyed (the end of the frame after Destroy, or at once
     // for DestroyImmediate and a scene unload).
@@ -43,9 +43,12 @@ protected:
 private:
     friend class Scene;
     friend class Engine;
-    std::string name_;
+    static const std::string& NoName();
+    // Small: a component's hook flags then share the cache line of its table pointer. Components
+    // take their object's name, so most objects never hold one.
     std::shared_ptr<detail::Life> life_;
     std::uint64_t id_;
+    std::unique_ptr<std::string> name_;
 };
 
 // Weak handle to an engine object. Compares equal to an empty reference once its target has been

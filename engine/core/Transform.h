@@ -84,11 +84,9 @@ private:
     Quaternion CacheRotation() const;
 
     // Laid out by cache line (the object starts on one): most frames touch a figure, its three
-    // leaf children and its parent, and a miss costs more than the arithmetic. Line 1 after the
-    // component's own fields: the local rotation and scale. Line 2: everything a pose write
-    // touches in a child (versions, child list, cache flags) and a position read needs.
-    Quaternion localRotation_{1, 0, 0, 0};
-    Vector3 localScale_{1.f};
+    // leaf children and its parent, and a miss costs more than the arithmetic. Line 1, after the
+    // component's own fields: everything a pose write touches in a child (versions, child list,
+    // cache flags).
     std::uint64_t poseVersion_ = 0;
     std::uint64_t positionVersion_ = 0;
     std::vector<Transform*> children_;
@@ -103,11 +101,14 @@ private:
     // inverse is kept apart: the parent holds still far more often than the input does.
     bool memoParentKnown_ = false;
     bool memoTurnKnown_ = false;
-    Vector3 localPosition_{0.f};
+    // Line 2: the local pose, the parent and the world position.
+    alignas(64) Vector3 localPosition_{0.f};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1.f};
     Transform* parent_ = nullptr;
-    // Line 3: the world cache and the local rotation's inverse.
     mutable Vector3 worldPosition_{0.f};
-    mutable Quaternion worldRotation_{1, 0, 0, 0};
+    // Line 3: the world rotation and the local rotation's inverse.
+    alignas(64) mutable Quaternion worldRotation_{1, 0, 0, 0};
     mutable Quaternion inverseOf_{0.f, 0.f, 0.f, 0.f};
     mutable Quaternion inverse_{1, 0, 0, 0};
     // Line 4: the turn memo.

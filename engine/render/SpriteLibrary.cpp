@@ -173,10 +173,8 @@ std::shared_ptr<Sprite> SpriteLibrary::Find(std::string_view file, const Vector2
         picture = std::move(decoded);
     }
     const int w = picture->width, h = picture->height;
-    auto texture = std::make_shared<Texture2D>(w, h);
     // Image rows run top-down; textures keep row 0 at the bottom.
-    for (int y = 0; y < h; ++y)
-        texture->SetPixelBlock(0, y, w, 1, picture->pixels + static_cast<std::size_t>(h - 1 - y) * w * 4);
+    auto texture = std::make_shared<Texture2D>(w, h, picture->pixels);
     texture->Apply();
     auto sprite = Sprite::Create(texture, Rect{0.f, 0.f, static_cast<float>(w), static_cast<float>(h)}, pivot, pixelsPerUnit);
     if (!sprite) return fail(fmt::format("cannot make a sprite of \"{}\"", full.string()));

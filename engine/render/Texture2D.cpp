@@ -22,6 +22,25 @@ Texture2D::Texture2D(int width, int height)
     : width_(std::max(width, 1)), height_(std::max(height, 1)),
       data_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0) {}
 
+Texture2D::Texture2D(int width, int height, const std::uint8_t* topDownRgba)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
+    if (width_ != width || height_ != height || !topDownRgba) {
+        // Not every pixel comes from a row: cleared, then the rows there are, one at a time.
+        data_.assign(rowBytes * static_cast<std::size_t>(height_), 0);
+        for (int y = 0; y < height; ++y)
+            SetPixelBlock(0, y, width, 1,
+                          topDownRgba ? topDownRgba + static_cast<std::size_t>(height - 1 - y) * width * 4 : nullptr);
+        return;
+    }
+    data_.reserve(rowBytes * static_cast<std::size_t>(height_));
+    for (int y = height_ - 1; y >= 0; --y) {
+        const std::uint8_t* row = topDownRgba + static_cast<std::size_t>(y) * rowBytes;
+        data_.insert(data_.end(), row, row + rowBytes);
+    }
+    contentVersion_ = static_cast<std::uint64_t>(height_);  // one block a row
+}
+
 void Texture2D::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4;

@@ -16,6 +16,10 @@ class Texture2D : public Object {
 public:
     // Starts transparent black; sizes below 1 become 1.
     Texture2D(int width, int height);
+    // An image file's pixels, rows from the top: the texture Texture2D(width, height) becomes when
+    // each of its rows from the bottom is set by SetPixelBlock from the image's row for it, without
+    // clearing the pixels first.
+    Texture2D(int width, int height, const std::uint8_t* topDownRgba);
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -54,7 +54,11 @@ void UISystem::OnSceneUnloading(Scene&) {
 
 void UISystem::RunPhase(FramePhase phase, Engine& engine) {
     if (phase != FramePhase::UI) return;
-    InputSystem* input = engine.FindModule<InputSystem>();
+    if (!input_ || inputOf_ != &engine) {
+        input_ = engine.FindModule<InputSystem>();
+        inputOf_ = &engine;
+    }
+    InputSystem* input = input_;
     if (!input) return;
     for (const InputSystem::PressTransition& t : input->pressTransitions()) {
         GameObject* at = TargetAt(engine, t.position);

@@ -19,6 +19,7 @@ namespace engine {
 
 class Button;
 class GameObject;
+class InputSystem;
 
 class UISystem : public EngineModule {
 public:
@@ -40,6 +41,9 @@ private:
 
     Ref<GameObject> pressed_;
     Ref<GameObject> hovered_;
+    // The engine's input module once it has one: modules live as long as their engine.
+    InputSystem* input_ = nullptr;
+    const Engine* inputOf_ = nullptr;
     // Every button whose looks a walk set over or pressed; all others hold both false, so with
     // nothing hovered or pressed only these need the walk's write.
     std::vector<Ref<Button>> lit_;

@@ -47,32 +47,31 @@ private:
     bool MoveCrosshairTo(engine::Vector2 screenPoint, engine::Vector2& local);
 
     // Editor-set.
-    Scriptables::BallStateSignalScriptable* ballStateSignal = nullptr;
-    engine::Ref<engine::Canvas> canvas;
+    // What the crosshair and the aim read-out read every frame comes first, on as few cache lines
+    // as it fits; the colours, read when the crosshair shows, and what only set-up reads follow.
+    engine::Ref<engine::Camera> gameCamera;
+    engine::Ref<IBall> currentBall;
     engine::Ref<engine::RectTransform> crosshair;
-    engine::Ref<engine::Image> crosshairImage;
+    BallState currentBallState = BallState::Waiting;
+    bool showDebugInfo = true;
+    bool crosshairPositionSet = false;
+    int _fixedForWidth = 0;
+    int _fixedForHeight = 0;
+    engine::Vector2 fixedCrosshairPosition{0.f, 0.f};
     float perfectZoneRadius = 80.f;
     float goodZoneRadius = 120.f;
     float maxDistance = 200.f;
     float minForceMultiplier = 0.3f;
     float maxForceMultiplier = 2.0f;
+    engine::Ref<engine::Image> crosshairImage;
     engine::Color perfectColor{0.f, 1.f, 0.f, 1.f};
     engine::Color goodColor{1.f, 0.92156863f, 0.015686275f, 1.f};
     engine::Color badColor{1.f, 0.f, 0.f, 1.f};
     engine::Color defaultColor{1.f, 1.f, 1.f, 1.f};
     engine::Vector2 crosshairScreenOffset{0.f, 0.f};
-    bool showDebugInfo = true;
-
-    // Run time.
-    engine::Ref<engine::Camera> gameCamera;
-    engine::Vector2 fixedCrosshairPosition{0.f, 0.f};
+    Scriptables::BallStateSignalScriptable* ballStateSignal = nullptr;
+    engine::Ref<engine::Canvas> canvas;
     engine::Ref<engine::RectTransform> canvasRectTransform;
-    bool crosshairPositionSet = false;
-    // The screen size the fixed position was worked out for: a resized window moves the centre.
-    int _fixedForWidth = 0;
-    int _fixedForHeight = 0;
-    engine::Ref<IBall> currentBall;
-    BallState currentBallState = BallState::Waiting;
 };
 
 }  // namespace Tarrowind::GameSystem::Controllers

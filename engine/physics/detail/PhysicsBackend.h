@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/physics/detail/EngineBroadphase.h"
+#include "engine/physics/detail/EngineSolver.h"
 #include "engine/physics/detail/PlaneGapAlgorithm.h"
 #include "engine/physics/detail/RestingPairAlgorithm.h"
 
@@ -195,7 +196,7 @@ struct PhysicsWorldState {
     PlaneGapAlgorithm::CreateFunc planeGaps[2];        // sphere-plane, plane-sphere: the ball flies over the ground
     btCollisionDispatcher dispatcher{&config};
     EngineBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    EngineSolver solver;
     std::unique_ptr<EngineDynamicsWorld> world;
 
     std::vector<Rigidbody*> bodies;

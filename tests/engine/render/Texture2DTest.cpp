@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +51,36 @@ TEST(Texture2D, APixelBlockLandsWhereItFallsAndDropsWhatIsOutside) {
         texture.SetPixelBlock(b.x, b.y, b.w, b.h, block.data());
         EXPECT_EQ(texture.data(), PixelByPixel(7, 5, b.x, b.y, b.w, b.h, block));
         EXPECT_EQ(texture.contentVersion(), before + 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An image's rows, top first, make the texture that clearing it and setting each row from the
+// bottom as a block makes: the same pixels and the same content version, also for sizes that
+// clamp and without pixels.
+TEST(Texture2D, AnImagesRowsMakeTheTextureOfOneBlockARowFromTheBottom) {
+    const struct {
+        int width, height;
+        bool pixels;
+    } cases[] = {{1, 1, true}, {3, 2, true}, {7, 5, true}, {80, 96, true}, {0, 3, true},
+                 {3, 0, true}, {-2, -1, true}, {4, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.pixels ? "" : " without pixels"));
+        std::vector<std::uint8_t> image(static_cast<std::size_t>(std::max(c.width, 1)) * std::max(c.height, 1) * 4);
+        for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(3 + i * 11 % 251);
+        const std::uint8_t* rgba = c.pixels ? image.data() : nullptr;
+        Texture2D plain(c.width, c.height);
+        for (int y = 0; y < c.height; ++y)
+            plain.SetPixelBlock(0, y, c.width, 1, rgba ? rgba + static_cast<std::size_t>(c.height - 1 - y) * c.width * 4 : nullptr);
+        const Texture2D rows(c.width, c.height, rgba);
+        EXPECT_EQ(rows.width(), plain.width());
+        EXPECT_EQ(rows.height(), plain.height());
+        EXPECT_EQ(rows.data(), plain.data());
+        EXPECT_EQ(rows.contentVersion(), plain.contentVersion());
+        EXPECT_EQ(rows.appliedVersion(), plain.appliedVersion());
     }
 }
 

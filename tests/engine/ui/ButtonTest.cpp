@@ -136,6 +136,13 @@ TEST_F(ButtonHitTest, APressAndReleaseOverTheSameButtonClicksIt) {
     }
 }
 
+// Frames run before the engine has any input: the input made afterwards still reaches the buttons.
+TEST_F(ButtonHitTest, AnInputMadeAfterTheFirstFramesIsRead) {
+    Frames(3);
+    Tap({360, 300}, {360, 300});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Bottom"}));
+}
+
 TEST_F(ButtonHitTest, ANonInteractableButtonLetsTheOneBelowTakeThePress) {
     top->interactable = false;
     Tap({420, 300}, {420, 300});

@@ -275,8 +275,7 @@ void CharacterEntity::SetFacingScale(engine::Transform& t, float x) {
 // Inline in Update, as is the debug read-out: both run for every figure every frame.
 [[gnu::always_inline]] inline void CharacterEntity::UpdateMovementAnimation() {
     if (_isAnimationLocked) return;
-    if (!ownTransform_) ownTransform_ = transform();
-    engine::Transform* t = ownTransform_;
+    engine::Transform* t = transform();
     const float scaleX = t->localScale().x;
     engine::PathAgent* agent = pathAgent.get();
     // Turning the sprite changes the scale only, never where the agent stands or how it moves, so

@@ -136,9 +136,6 @@ private:
     // component's own fields, so that a figure's update touches few cache lines of it.
     std::unique_ptr<ICharacterController> controller_;
     std::unique_ptr<ICharacterRole> currentRole_;
-    // The figure's transform, looked up once (a component never changes object, nor an object its
-    // transform), so that the frame hook need not read the object.
-    engine::Transform* ownTransform_ = nullptr;
     engine::Ref<engine::PathAgent> pathAgent;
     engine::Ref<engine::Animator> animator;
     bool _isAnimationLocked = false;

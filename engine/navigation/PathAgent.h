@@ -90,8 +90,8 @@ private:
     void FollowTransform() const {
         if (OwnTransform()->positionVersion() != positionVersion_) TakeOverPosition();
     }
-    // The object's transform, looked up once: a component never changes object, nor an object its
-    // transform. Kept here, the step and the read-outs need not read the object.
+    // The object's transform, looked up once (a component never changes object, nor an object its
+    // transform) and kept next to the fields below: the component's own copy is on another line.
     Transform* OwnTransform() const {
         if (!ownTransform_) ownTransform_ = transform();
         return ownTransform_;

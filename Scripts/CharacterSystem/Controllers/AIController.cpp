@@ -48,13 +48,19 @@ void AIController::OnEnterRole(ICharacterRole* role) {
     } else if (auto* fielder = dynamic_cast<Roles::FielderRole*>(role)) {
         _fielderRole = fielder;
         _hasDecisionBeenMade = false;
+        ShowFigure();
     }
 }
 
 void AIController::OnUpdateRole() {
-    if (!_fielderRole || _fielderRole->CurrentState() != FielderState::HasBall || _hasDecisionBeenMade) return;
+    if (!StepActs(_fielderRole, _hasDecisionBeenMade)) return;
     _fielderCoroutine = _entity->StartRoutine(Coroutine_DecideThrow());
     _hasDecisionBeenMade = true;
+    ShowFigure();
+}
+
+void AIController::ShowFigure() const {
+    if (_entity && _entity->Controller() == this) _entity->KeepComputerStep(_fielderRole, _hasDecisionBeenMade);
 }
 
 void AIController::OnExitRole(ICharacterRole* role) {
@@ -66,6 +72,7 @@ void AIController::OnExitRole(ICharacterRole* role) {
         // The decision flag stays: only a new fielder entry clears it.
         StopOnFigure(_fielderCoroutine);
         _fielderRole = nullptr;
+        ShowFigure();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Scripts/CharacterSystem/Controllers/Interfaces/ICharacterController.h"
+#include "Scripts/CharacterSystem/Roles/FielderRole.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "Scripts/GameForward.h"
@@ -20,6 +21,15 @@ public:
     void OnExitRole(ICharacterRole* role) override;
 
     Entities::CharacterEntity* Character() const { return _entity; }
+
+    // Whether the frame step does anything for this fielder role (or none) and decision flag: only
+    // for a fielder holding the ball before the decision.
+    static bool StepActs(const Roles::FielderRole* fielder, bool decided) {
+        return fielder && fielder->CurrentState() == Roles::FielderState::HasBall && !decided;
+    }
+    // Hands the figure what StepActs looks at, when this is the figure's controller: the figure
+    // then calls the frame step only when it acts, and need not read the controller otherwise.
+    void ShowFigure() const;
 
 private:
     engine::Routine Coroutine_Batting();

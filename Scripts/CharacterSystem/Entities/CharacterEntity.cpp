@@ -128,6 +128,9 @@ void CharacterEntity::SetController(CharacterControllerType newType) {
     controllerType = newType;
     // The old controller may be the caller: it lives to the end of the frame, with no further call.
     engine::Retire(std::exchange(controller_, CreateController(newType)));
+    auto* computer = dynamic_cast<Controllers::AIController*>(controller_.get());
+    controllerIsComputer_ = computer != nullptr;
+    if (computer) computer->ShowFigure();
     if (engaged) {
         if (ICharacterRole* role = currentRole_.get()) {
             if (ICharacterController* c = controller_.get()) c->OnEnterRole(role);
@@ -272,8 +275,7 @@ void CharacterEntity::SetFacingScale(engine::Transform& t, float x) {
 // Inline in Update, as is the debug read-out: both run for every figure every frame.
 [[gnu::always_inline]] inline void CharacterEntity::UpdateMovementAnimation() {
     if (_isAnimationLocked) return;
-    if (!ownTransform_) ownTransform_ = transform();
-    engine::Transform* t = ownTransform_;
+    engine::Transform* t = transform();
     const float scaleX = t->localScale().x;
     engine::PathAgent* agent = pathAgent.get();
     // Turning the sprite changes the scale only, never where the agent stands or how it moves, so
@@ -337,7 +339,11 @@ void CharacterEntity::UpdatePlayerIndicator() {
 // The frame hook, kept after the two routines it takes inline.
 void CharacterEntity::Update() {
     UpdateMovementAnimation();
-    if (ICharacterController* c = controller_.get()) c->OnUpdateRole();
+    // The computer controller's step does nothing on most frames; the figure tells those by what the
+    // controller keeps here, without reading it.
+    if (ICharacterController* c = controller_.get();
+        c && (!controllerIsComputer_ || Controllers::AIController::StepActs(computerFielder_, computerDecided_)))
+        c->OnUpdateRole();
     if (ICharacterRole* role = currentRole_.get()) role->OnUpdate();
     UpdateDebugInfo();
 }

@@ -11,6 +11,10 @@
 #include "engine/core/Math.h"
 #include "Scripts/GameForward.h"
 
+namespace Tarrowind::CharacterSystem::Controllers {
+class AIController;
+}  // namespace Tarrowind::CharacterSystem::Controllers
+
 namespace Tarrowind::CharacterSystem::Entities {
 
 // One player figure: a sprite on a path agent, animated by state name. It holds one role (what it
@@ -120,27 +124,35 @@ private:
     template <std::size_t N>
     void Say(const char (&what)[N], std::string_view state);
     void RegisterAnimationEvents();
+    // What the computer controller's frame step looks at (see AIController::StepActs), kept by the
+    // controller itself.
+    friend class Controllers::AIController;
+    void KeepComputerStep(const Roles::FielderRole* fielder, bool decided) {
+        computerFielder_ = fielder;
+        computerDecided_ = decided;
+    }
 
     // What the frame hook and the roles read for every figure every frame comes first, next to the
     // component's own fields, so that a figure's update touches few cache lines of it.
     std::unique_ptr<ICharacterController> controller_;
     std::unique_ptr<ICharacterRole> currentRole_;
-    // The figure's transform, looked up once (a component never changes object, nor an object its
-    // transform), so that the frame hook need not read the object.
-    engine::Transform* ownTransform_ = nullptr;
     engine::Ref<engine::PathAgent> pathAgent;
     engine::Ref<engine::Animator> animator;
     bool _isAnimationLocked = false;
     bool roleIsBatter_ = false;  // set with the role: the facing rule asks every frame
+    bool controllerIsComputer_ = false;  // set with the controller
+    bool computerDecided_ = false;
     bool hasPath = false;
     bool pathPending = false;
+    const Roles::FielderRole* computerFielder_ = nullptr;
     float currentVelocityMagnitude = 0.f;
-    engine::Vector3 currentVelocityVector{0.f};
     float velocityY = 0.f;
+    engine::Vector3 currentVelocityVector{0.f};
     engine::Vector3 steeringTargetDebug{0.f};
     float remainingDistance = 0.f;
     CharacterStatsScriptable* Stats_ = nullptr;
     engine::Ref<IBall> ball_;
+    // Read by fielders only in some states, so after the lines every figure reads.
     engine::Ref<engine::Transform> handAttach;
     std::string line_;  // holds the last running line at its start; its buffer is reused
 

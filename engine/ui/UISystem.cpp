@@ -54,10 +54,7 @@ void UISystem::OnSceneUnloading(Scene&) {
 
 void UISystem::RunPhase(FramePhase phase, Engine& engine) {
     if (phase != FramePhase::UI) return;
-    if (!input_ || inputOf_ != &engine) {
-        input_ = engine.FindModule<InputSystem>();
-        inputOf_ = &engine;
-    }
+    if (!input_) input_ = engine.FindModule<InputSystem>();
     InputSystem* input = input_;
     if (!input) return;
     for (const InputSystem::PressTransition& t : input->pressTransitions()) {

@@ -41,9 +41,9 @@ private:
 
     Ref<GameObject> pressed_;
     Ref<GameObject> hovered_;
-    // The engine's input module once it has one: modules live as long as their engine.
+    // The engine's input module once it has one: a module runs for the one engine that owns it,
+    // and modules live as long as their engine.
     InputSystem* input_ = nullptr;
-    const Engine* inputOf_ = nullptr;
     // Every button whose looks a walk set over or pressed; all others hold both false, so with
     // nothing hovered or pressed only these need the walk's write.
     std::vector<Ref<Button>> lit_;

@@ -175,7 +175,7 @@ bool FielderRole::WithinReach(const IBall& ball, float distance) const {
     const engine::Vector3 target = ball.WorldPosition();
     const engine::Transform* hand = Entity->HandAttach();
     if (hand && ClearlyBeyond(*hand, *ParentTransform, target, distance)) return false;
-    return engine::Math::Distance(hand ? hand->position() : ParentTransform->position(), target) < distance;
+    return engine::Math::Distance(HandPosition(), target) < distance;
 }
 
 bool FielderRole::IsBallComingTowardsUs() const {
